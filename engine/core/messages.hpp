@@ -1,0 +1,20 @@
+#pragma once
+// Send-message-by-name: text delivered to a method of a named scene object.
+//
+// Post may be called from any thread (the Java host answers from its own threads). Messages are
+// delivered on the main thread at the start of the next frame, in the order posted, to every
+// component of the first scene object with that name (hidden objects included) through
+// Component::OnMessage. A message whose object does not exist is logged as a warning and dropped.
+#include <string>
+
+namespace eng {
+
+class Messages {
+ public:
+  static void Post(std::string objectName, std::string method, std::string text);
+  // Main thread: delivers everything posted so far. Returns how many were delivered.
+  static int Deliver();
+  static void Clear();
+};
+
+}  // namespace eng
