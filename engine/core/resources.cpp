@@ -1,0 +1,328 @@
+#include "engine/core/resources.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const json& J(const void* p) { return *static_cast<const json*>(p); }
+
+bool IsExactInt(const json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  if (v.is_number_integer()) {
+    const auto x = v.get<std::int64_t>();
+    return x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max();
+  }
+  return false;
+}
+
+struct TypeEntry {
+  std::string name;
+  std::function<std::unique_ptr<DataAsset>()> make;
+};
+
+struct Library {
+  std::string assetFolder;
+  std::map<std::string, Resources::TemplateBuilder, std::less<>> builders;
+  std::map<std::string, std::unique_ptr<SceneObject>, std::less<>> templates;
+  std::map<std::type_index, TypeEntry> types;
+  std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets;  // by path
+};
+
+Library& Lib() {
+  static Library lib;
+  return lib;
+}
+
+std::string Join(const std::string& path, std::string_view field) {
+  return path.empty() ? std::string(field) : path + "." + std::string(field);
+}
+
+}  // namespace
+
+// ---- reader --------------------------------------------------------------------------------
+
+AssetReader::AssetReader(const void* node, std::string file, std::string path)
+    : node_(node), file_(std::move(file)), path_(std::move(path)), error_(std::make_shared<std::string>()) {}
+
+void AssetReader::Fail(std::string_view field, std::string_view problem) {
+  if (!error_->empty()) return;
+  *error_ = file_ + ": field '" + Join(path_, field) + "' " + std::string(problem);
+}
+
+const void* AssetReader::Member(std::string_view field, bool required) {
+  if (!ok()) return nullptr;
+  known_.emplace_back(field);
+  const json& n = J(node_);
+  auto it = n.find(field);
+  if (it == n.end()) {
+    if (required) Fail(field, "is missing");
+    return nullptr;
+  }
+  return &*it;
+}
+
+bool AssetReader::Has(std::string_view field) const { return J(node_).contains(field); }
+
+void AssetReader::Int(std::string_view field, int& out) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!IsExactInt(J(m))) return Fail(field, "must be an integer");
+  out = J(m).get<int>();
+}
+
+void AssetReader::Float(std::string_view field, float& out) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_number()) return Fail(field, "must be a number");
+  out = J(m).get<float>();
+}
+
+void AssetReader::Bool(std::string_view field, bool& out) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_boolean()) return Fail(field, "must be true or false");
+  out = J(m).get<bool>();
+}
+
+void AssetReader::String(std::string_view field, std::string& out) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_string()) return Fail(field, "must be a string");
+  out = J(m).get<std::string>();
+}
+
+void AssetReader::IntList(std::string_view field, std::vector<int>& out) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_array()) return Fail(field, "must be a list of integers");
+  std::vector<int> v;
+  for (const auto& e : J(m)) {
+    if (!IsExactInt(e)) return Fail(field, "must be a list of integers");
+    v.push_back(e.get<int>());
+  }
+  out = std::move(v);
+}
+
+void AssetReader::FloatList(std::string_view field, std::vector<float>& out) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_array()) return Fail(field, "must be a list of numbers");
+  std::vector<float> v;
+  for (const auto& e : J(m)) {
+    if (!e.is_number()) return Fail(field, "must be a list of numbers");
+    v.push_back(e.get<float>());
+  }
+  out = std::move(v);
+}
+
+void AssetReader::StringList(std::string_view field, std::vector<std::string>& out) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_array()) return Fail(field, "must be a list of strings");
+  std::vector<std::string> v;
+  for (const auto& e : J(m)) {
+    if (!e.is_string()) return Fail(field, "must be a list of strings");
+    v.push_back(e.get<std::string>());
+  }
+  out = std::move(v);
+}
+
+void AssetReader::Object(std::string_view field, const std::function<void(AssetReader&)>& read) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_object()) return Fail(field, "must be an object");
+  AssetReader sub(m, file_, Join(path_, field));
+  sub.error_ = error_;
+  read(sub);
+  sub.Finish();
+}
+
+void AssetReader::List(std::string_view field, const std::function<void(AssetReader&)>& readItem) {
+  const void* m = Member(field, true);
+  if (!m) return;
+  if (!J(m).is_array()) return Fail(field, "must be a list");
+  std::size_t i = 0;
+  for (const auto& e : J(m)) {
+    const std::string at = std::string(field) + "[" + std::to_string(i++) + "]";
+    if (!e.is_object()) return Fail(at, "must be an object");
+    AssetReader sub(&e, file_, Join(path_, at));
+    sub.error_ = error_;
+    readItem(sub);
+    sub.Finish();
+    if (!ok()) return;
+  }
+}
+
+void AssetReader::Finish() {
+  if (!ok()) return;
+  for (const auto& [key, value] : J(node_).items()) {
+    (void)value;
+    if (path_.empty() && key == "type") continue;
+    if (std::find(known_.begin(), known_.end(), key) == known_.end()) return Fail(key, "is not a known field");
+  }
+}
+
+// ---- library -------------------------------------------------------------------------------
+
+void Resources::SetAssetFolder(std::string folder) { Lib().assetFolder = std::move(folder); }
+
+const std::string& Resources::assetFolder() {
+  Library& lib = Lib();
+  if (lib.assetFolder.empty()) lib.assetFolder = FindDefaultAssetFolder();
+  return lib.assetFolder;
+}
+
+std::string Resources::FindDefaultAssetFolder() {
+  if (const char* env = std::getenv("GLIDER_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  for (int i = 0; i < 5 && !dir.empty(); ++i, dir = dir.parent_path()) {
+    if (fs::is_directory(dir / "assets", ec)) return (dir / "assets").string();
+    if (dir == dir.parent_path()) break;
+  }
+  return "assets";
+}
+
+void Resources::AddTemplate(std::string path, TemplateBuilder builder) {
+  Library& lib = Lib();
+  lib.templates.erase(path);
+  lib.builders[std::move(path)] = std::move(builder);
+}
+
+bool Resources::HasTemplate(std::string_view path) { return Lib().builders.count(path) > 0; }
+
+SceneObject* Resources::LoadTemplate(std::string_view path) {
+  Library& lib = Lib();
+  if (auto it = lib.templates.find(path); it != lib.templates.end()) return it->second.get();
+  auto b = lib.builders.find(path);
+  if (b == lib.builders.end()) return nullptr;
+  const std::size_t slash = path.rfind('/');
+  auto root = SceneObject::CreateDetached(std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+  b->second(*root);
+  SceneObject* raw = root.get();
+  lib.templates.emplace(std::string(path), std::move(root));
+  return raw;
+}
+
+void Resources::Register(std::type_index type, std::string name, std::function<std::unique_ptr<DataAsset>()> make) {
+  Lib().types[type] = {std::move(name), std::move(make)};
+}
+
+namespace {
+
+// Reads one asset file; nullptr (with the error logged) when it is broken or of another type.
+std::unique_ptr<DataAsset> ReadFile(const fs::path& file, const TypeEntry& type, bool typeRequired) {
+  const std::string shown = file.string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error(shown + ": cannot be read");
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  json doc = json::parse(ss.str(), nullptr, false);
+  if (doc.is_discarded()) {
+    Log::Error(shown + ": not valid JSON");
+    return nullptr;
+  }
+  if (!doc.is_object()) {
+    Log::Error(shown + ": must hold a JSON object");
+    return nullptr;
+  }
+  if (auto t = doc.find("type"); t != doc.end()) {
+    if (!t->is_string() || t->get<std::string>() != type.name) {
+      if (typeRequired) Log::Error(shown + ": field 'type' must be \"" + type.name + "\"");
+      return nullptr;
+    }
+  } else if (typeRequired == false) {
+    return nullptr;  // load-all takes only files that say their type
+  }
+  std::unique_ptr<DataAsset> asset = type.make();
+  AssetReader reader(&doc, shown, "");
+  asset->Read(reader);
+  reader.Finish();
+  if (!reader.ok()) {
+    Log::Error(reader.error());
+    return nullptr;
+  }
+  return asset;
+}
+
+}  // namespace
+
+DataAsset* Resources::LoadAsset(std::type_index type, std::string_view path) {
+  Library& lib = Lib();
+  if (auto it = lib.assets.find(path); it != lib.assets.end()) return it->second.get();
+  auto t = lib.types.find(type);
+  if (t == lib.types.end()) {
+    Log::Error("asset type for " + std::string(path) + " is not registered");
+    return nullptr;
+  }
+  const fs::path file = fs::path(assetFolder()) / (std::string(path) + ".json");
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return nullptr;
+  std::unique_ptr<DataAsset> asset = ReadFile(file, t->second, true);
+  if (!asset) return nullptr;
+  asset->resourcePath_ = std::string(path);
+  DataAsset* raw = asset.get();
+  lib.assets.emplace(std::string(path), std::move(asset));
+  return raw;
+}
+
+std::vector<DataAsset*> Resources::LoadAllAssets(std::type_index type, std::string_view folder) {
+  Library& lib = Lib();
+  std::vector<DataAsset*> out;
+  auto t = lib.types.find(type);
+  if (t == lib.types.end()) return out;
+  const fs::path root = fs::path(assetFolder()) / std::string(folder);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return out;
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    std::string rel = fs::relative(f, assetFolder(), ec).replace_extension().generic_string();
+    if (auto it = lib.assets.find(rel); it != lib.assets.end()) {
+      if (it->second && typeid(*it->second) == type) out.push_back(it->second.get());
+      continue;
+    }
+    std::unique_ptr<DataAsset> asset = ReadFile(f, t->second, false);
+    if (!asset) continue;
+    asset->resourcePath_ = rel;
+    out.push_back(asset.get());
+    lib.assets.emplace(rel, std::move(asset));
+  }
+  return out;
+}
+
+void Resources::Unload(std::string_view path) {
+  Library& lib = Lib();
+  if (auto it = lib.assets.find(path); it != lib.assets.end()) lib.assets.erase(it);
+}
+
+void Resources::Reset() {
+  Library& lib = Lib();
+  lib.templates.clear();
+  lib.builders.clear();
+  lib.assets.clear();
+  lib.types.clear();
+  lib.assetFolder.clear();
+}
+
+}  // namespace eng

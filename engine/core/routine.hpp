@@ -1,0 +1,106 @@
+#pragma once
+// Routines: C++20 coroutines owned by a behaviour, resumed on the main thread at the routine point
+// of the frame.
+//
+//   eng::Routine Blink(Lamp* self) {
+//     co_await eng::WaitSeconds{0.5f};   // game time
+//     co_await eng::NextFrame{};
+//     co_await eng::Until{[self] { return self->ready; }};
+//   }
+//   handle = StartRoutine(Blink(this));
+//
+// Lifetime: a routine's frame is destroyed when it finishes or is stopped; never capture raw
+// pointers that may die before the owner (the owner itself is safe: its death stops the routine).
+#include <coroutine>
+#include <functional>
+#include <memory>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+
+namespace eng {
+
+enum class WaitKind { None, Seconds, Frame, Until, Routine };
+
+class RoutineState {
+ public:
+  std::coroutine_handle<> handle;
+  Behaviour* owner = nullptr;
+  std::shared_ptr<Life> life = std::make_shared<Life>();  // target is non-null while running
+  WaitKind wait = WaitKind::None;
+  double resumeAt = 0.0;
+  std::uint64_t resumeFrame = 0;
+  std::function<bool()> until;
+  RoutineHandle awaited;
+  bool running = false;  // inside resume right now
+  bool finished = false;
+  bool stopRequested = false;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    RoutineState* state = nullptr;
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+  Routine() = default;
+  explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = o.handle_;
+      o.handle_ = {};
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+  std::coroutine_handle<promise_type> release() {
+    auto h = handle_;
+    handle_ = {};
+    return h;
+  }
+
+ private:
+  std::coroutine_handle<promise_type> handle_;
+};
+
+// Resumes at the first routine point at which the game clock has advanced by `seconds`.
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_resume() const noexcept {}
+};
+
+// Resumes at the routine point of the next frame.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_resume() const noexcept {}
+};
+
+// Goes on at once when the condition already holds, else at the first routine point where it does.
+struct Until {
+  std::function<bool()> condition;
+  bool await_ready() const { return condition(); }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+  void await_resume() const noexcept {}
+};
+
+// Waits for another routine to finish.
+struct WaitRoutine {
+  RoutineHandle other;
+  bool await_ready() const { return !other.IsRunning(); }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_resume() const noexcept {}
+};
+
+}  // namespace eng

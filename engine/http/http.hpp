@@ -1,0 +1,127 @@
+#pragma once
+// HTTP GET requests advanced once a frame on the main thread.
+//
+// Http owns the transfers; callers hold a shared_ptr<HttpRequest> and poll IsDone (a routine
+// waits with `co_await eng::Until{[r] { return r->IsDone(); }}`) or set a completion callback.
+// Http::Poll, called once a frame by the frame loop, moves every transfer forward without
+// blocking and completes the finished ones. Everything here is main-thread only.
+//
+// Certificates are always verified: the system's CA store plus, optionally, one extra CA file.
+// Only http and https addresses are fetched (also when following redirects).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class HttpResult {
+  InProgress,
+  Success,
+  ConnectionError,      // no answer: refused, unreachable, time-out, TLS failure, aborted
+  ProtocolError,        // an answer with HTTP status >= 400 (its body is kept)
+  DataProcessingError,  // an answer whose body could not be taken (bad encoding, too large)
+};
+
+const char* HttpResultName(HttpResult result);
+
+class Http;
+
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+ public:
+  // Called once on the main thread inside Http::Poll when the request finishes (not when it is
+  // aborted). The request is alive during the call; the callback may drop its own reference,
+  // start new requests or abort others. Replaces any earlier callback; set it right after Get.
+  using Callback = std::function<void(HttpRequest&)>;
+
+  ~HttpRequest();
+  HttpRequest(const HttpRequest&) = delete;
+  HttpRequest& operator=(const HttpRequest&) = delete;
+
+  bool IsDone() const { return result_ != HttpResult::InProgress; }
+  HttpResult result() const { return result_; }
+  // The HTTP status of the final answer; 0 when there was none.
+  long responseCode() const { return responseCode_; }
+  // Empty on success. The transfer's error text ("Couldn't connect to server", "Timeout was
+  // reached", ...) or the status line of an error answer ("HTTP/1.1 404 Not Found").
+  const std::string& error() const { return error_; }
+  // The body, also for error statuses.
+  const std::string& text() const { return text_; }
+  const std::string& url() const { return url_; }
+
+  void SetOnComplete(Callback callback) { callback_ = std::move(callback); }
+  // Stops the transfer: the request becomes done with ConnectionError "Request aborted" and its
+  // callback is not called. Does nothing once done.
+  void Abort();
+
+ private:
+  friend class Http;
+  struct Transfer;
+  explicit HttpRequest(std::string url);
+  void Finish(HttpResult result, std::string error);
+
+  std::string url_;
+  HttpResult result_ = HttpResult::InProgress;
+  long responseCode_ = 0;
+  std::string error_;
+  std::string text_;
+  Callback callback_;
+  // Alive while in progress; owned here so that dropping the request ends its transfer.
+  std::unique_ptr<Transfer> transfer_;
+  Http* owner_ = nullptr;
+};
+
+class Http {
+ public:
+  // Bodies above this size end the request with DataProcessingError (unit: bytes).
+  static constexpr std::size_t kMaxBodyBytes = 16u << 20;
+
+  Http();
+  // Aborts every pending request (no callbacks run).
+  ~Http();
+  Http(const Http&) = delete;
+  Http& operator=(const Http&) = delete;
+
+  // The service the game uses: the one set last, or a default made on first use.
+  static Http& Current();
+  // nullptr returns to the default. The caller keeps ownership of `http`.
+  static void SetCurrent(Http* http);
+
+  // Starts a GET. timeoutSeconds <= 0: no time-out. A time-out ends it with ConnectionError.
+  // Never null; a request that cannot even be set up is returned already done.
+  std::shared_ptr<HttpRequest> Get(std::string url, int timeoutSeconds = 0);
+
+  // Main thread, once a frame: advances transfers without blocking and completes finished ones
+  // (their callbacks run here). Returns at once when nothing is pending.
+  void Poll();
+
+  // Requests in progress.
+  std::size_t pendingCount() const { return pending_.size(); }
+
+  // A CA certificate file (PEM) trusted in addition to the system's store, for requests started
+  // from now on. Empty: the system's store only.
+  void SetCaFile(std::string path) { caFile_ = std::move(path); }
+  const std::string& caFile() const { return caFile_; }
+
+  // True when a network interface other than loopback is up and running, unless overridden
+  // (tests and loopback-only set-ups whose services run on this machine set it).
+  bool NetworkReachable() const;
+  void SetReachabilityOverride(std::optional<bool> reachable) { reachability_ = reachable; }
+
+ private:
+  friend class HttpRequest;
+  void Detach(HttpRequest& request);
+
+  bool polling_ = false;
+
+  void* multi_ = nullptr;  // CURLM*
+  std::vector<HttpRequest*> pending_;
+  // Reused between polls so that a steady frame allocates nothing.
+  std::vector<std::weak_ptr<HttpRequest>> finished_;
+  std::string caFile_;
+  std::optional<bool> reachability_;
+};
+
+}  // namespace eng

@@ -1,0 +1,118 @@
+// Desktop only: creating the embedded VM and finding the reference host's jar. An Android build
+// leaves this file out and calls Java::Adopt from JNI_OnLoad.
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/java/java.hpp"
+#include "engine/java/jni_runtime.hpp"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kJarName = "glider-host.jar";
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_regular_file(p, ec);
+}
+
+std::string Absolute(const fs::path& p) {
+  std::error_code ec;
+  fs::path a = fs::absolute(p, ec);
+  return (ec ? p : a).lexically_normal().string();
+}
+
+std::string FromEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+struct StartState {
+  std::mutex mutex;
+  bool vmAttempted = false;  // JNI_CreateJavaVM was called: it is never called again
+  bool result = false;
+};
+
+StartState& TheStartState() {
+  static StartState s;
+  return s;
+}
+
+}  // namespace
+
+std::string Java::FindHostJar(const std::string& explicitPath) {
+  if (!explicitPath.empty()) return IsFile(explicitPath) ? Absolute(explicitPath) : std::string();
+  if (std::string env = FromEnv("GLIDER_HOST_JAR"); !env.empty())
+    return IsFile(env) ? Absolute(env) : std::string();
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path dir = exe.parent_path();
+  for (const fs::path& candidate : {dir / ".." / "host" / kJarName, dir / "host" / kJarName, dir / kJarName})
+    if (IsFile(candidate)) return Absolute(candidate);
+  return {};
+}
+
+bool Java::Start(const JavaVmOptions& options) {
+  StartState& st = TheStartState();
+  std::lock_guard lock(st.mutex);
+  if (st.vmAttempted) return st.result;
+  if (Available()) return true;  // adopted from elsewhere
+
+  const std::string jar = FindHostJar(options.hostJar);
+  if (jar.empty()) {
+    std::string tried = !options.hostJar.empty()           ? options.hostJar
+                        : !FromEnv("GLIDER_HOST_JAR").empty() ? FromEnv("GLIDER_HOST_JAR")
+                                                             : std::string("../host/") + kJarName + " beside the executable";
+    Log::Error("Java host jar not found: " + tried);
+    return false;
+  }
+  std::string config = options.hostConfig.empty() ? FromEnv("GLIDER_HOST_CONFIG") : options.hostConfig;
+
+  // -Xrs leaves SIGINT/SIGTERM/SIGQUIT to the game; the serial collector keeps the VM to a few
+  // threads (the host is tiny).
+  std::vector<std::string> strings = {"-Djava.class.path=" + jar, "-Xrs", "-Djava.awt.headless=true",
+                                      "-XX:+UseSerialGC"};
+  if (!config.empty()) strings.push_back(std::string("-D") + kConfigProperty + "=" + Absolute(config));
+  for (const std::string& o : options.extraOptions) strings.push_back(o);
+  std::vector<JavaVMOption> vmOptions(strings.size());
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    vmOptions[i].optionString = strings[i].data();
+    vmOptions[i].extraInfo = nullptr;
+  }
+  JavaVMInitArgs args{};
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = static_cast<jint>(vmOptions.size());
+  args.options = vmOptions.data();
+  args.ignoreUnrecognized = JNI_FALSE;
+
+  st.vmAttempted = true;
+  JavaVM* vm = nullptr;
+  JNIEnv* env = nullptr;
+  jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+  if (rc != JNI_OK) {
+    Log::Error("Java VM could not be started (JNI_CreateJavaVM returned " + std::to_string(rc) + ")");
+    return false;
+  }
+  if (!detail::Install(vm, env)) {
+    Log::Error("Java bridge could not be installed from " + jar);
+    return false;
+  }
+  if (!options.startClass.empty()) {
+    JavaClass start = JavaClass::Open(options.startClass);
+    if (!start || !start.CallStaticVoid("start")) {
+      Log::Error("Java host did not start: " + options.startClass);
+      return false;
+    }
+  }
+  Log::Info("Java VM started with " + jar);
+  st.result = true;
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,498 @@
+#include "engine/settings/settings.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks a SQLite file as one of our stores ("Gldr"), so another program's database is never taken
+// for a store that merely lacks entries.
+constexpr int kApplicationId = 0x476C6472;
+constexpr int kSchemaVersion = 1;
+// Compared verbatim with the text SQLite keeps in sqlite_master: a table of any other shape is
+// another schema.
+constexpr const char* kCreateTable =
+    "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL CHECK (type IN (0, 1, 2)), "
+    "value) WITHOUT ROWID";
+// A second instance of the game may hold the write lock for a moment.
+constexpr int kBusyTimeoutMs = 2000;
+// Files SQLite keeps beside the store; they belong to it and move with it.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// The value in column `type`. Floats are stored as REAL; SQLite stores a NaN as NULL.
+enum class EntryType : int { Int = 0, Float = 1, String = 2 };
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Resets a cached statement when its use ends, so no read transaction stays open between calls and
+// bound key/value pointers never outlive the call that bound them.
+class StmtUse {
+ public:
+  explicit StmtUse(sqlite3_stmt* s) : s_(s) {}
+  ~StmtUse() {
+    if (s_) {
+      sqlite3_reset(s_);
+      sqlite3_clear_bindings(s_);
+    }
+  }
+  StmtUse(const StmtUse&) = delete;
+  StmtUse& operator=(const StmtUse&) = delete;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+// sqlite3_bind_text binds NULL for a null pointer, which an empty std::string_view may carry.
+int BindText(sqlite3_stmt* s, int index, std::string_view text) {
+  return sqlite3_bind_text64(s, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
+
+enum class FileState {
+  Ready,      // a valid (possibly just created) store, configured and open
+  NotAStore,  // the file is there but is not a usable store: set it aside
+  Unavailable,  // the file could not be reached or written: leave it alone
+};
+
+// Runs a statement of fixed text that yields at most one row; `out` gets column 0 as text.
+int QueryText(sqlite3* db, const char* sql, std::string* out) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  Stmt s(raw);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(s.get());
+  if (rc == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    if (out) out->assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
+    return SQLITE_ROW;
+  }
+  return rc;
+}
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Decides whether an open connection holds a valid store, an empty database (to be initialised) or
+// something else.
+FileState Inspect(sqlite3* db, bool* empty, std::string* reason) {
+  *empty = false;
+  std::string check;
+  int rc = QueryText(db, "PRAGMA integrity_check", &check);
+  if (IsDamage(rc)) {
+    *reason = (rc & 0xff) == SQLITE_NOTADB ? "not a SQLite database" : std::string("damaged: ") + sqlite3_errmsg(db);
+    return FileState::NotAStore;
+  }
+  if (rc != SQLITE_ROW) {
+    *reason = sqlite3_errmsg(db);
+    return FileState::Unavailable;
+  }
+  if (check != "ok") {
+    // SQLite lists every problem on its own line; the log line stays one line and short.
+    for (char& ch : check)
+      if (ch == '\n') ch = ' ';
+    constexpr size_t kMaxDetail = 160;
+    if (check.size() > kMaxDetail) check = check.substr(0, kMaxDetail) + "...";
+    *reason = "integrity check failed: " + check;
+    return FileState::NotAStore;
+  }
+
+  std::string appId, version, objects, tableSql;
+  int rcs[] = {
+      QueryText(db, "PRAGMA application_id", &appId),
+      QueryText(db, "PRAGMA user_version", &version),
+      QueryText(db, "SELECT count(*) FROM sqlite_master", &objects),
+      QueryText(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'entries'", &tableSql),
+  };
+  for (int r : rcs) {
+    if (r == SQLITE_ROW || r == SQLITE_DONE) continue;
+    *reason = sqlite3_errmsg(db);
+    return IsDamage(r) ? FileState::NotAStore : FileState::Unavailable;
+  }
+  if (appId == "0" && objects == "0") {
+    *empty = true;
+    return FileState::Ready;
+  }
+  if (appId != std::to_string(kApplicationId) || tableSql != kCreateTable) {
+    *reason = "unexpected schema";
+    return FileState::NotAStore;
+  }
+  if (version != std::to_string(kSchemaVersion)) {
+    *reason = "unsupported store version " + version;
+    return FileState::NotAStore;
+  }
+  return FileState::Ready;
+}
+
+bool CreateSchema(sqlite3* db, std::string* reason) {
+  const std::string header = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+  const bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db, header.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    *reason = std::string("cannot create the store: ") + sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return ok;
+}
+
+// Creates the file (mode 0600, whatever the umask) so SQLite's journal files, which copy the main
+// file's mode, are private too; tightens the mode of files left by an older or foreign writer.
+bool PrepareFile(const std::string& path, std::string* reason) {
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) {
+      *reason = "cannot create folder " + Quoted(parent.string()) + ": " + ec.message();
+      return false;
+    }
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, 0600);  // may fail on a file of another user; SQLite then reports what it can't do
+  ::close(fd);
+  for (const char* suffix : kCompanions) ::chmod((path + suffix).c_str(), 0600);
+  return true;
+}
+
+FileState OpenFile(const std::string& path, sqlite3** outDb, std::string* reason) {
+  *outDb = nullptr;
+  if (!PrepareFile(path, reason)) return FileState::Unavailable;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    *reason = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close_v2(db);
+    return FileState::Unavailable;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  bool empty = false;
+  FileState state = Inspect(db, &empty, reason);
+  if (state == FileState::Ready) {
+    std::string mode;
+    // WAL: one sync per write. FULL: a write is on disk before the call returns.
+    if (QueryText(db, "PRAGMA journal_mode = WAL", &mode) != SQLITE_ROW ||
+        sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      *reason = sqlite3_errmsg(db);
+      state = FileState::Unavailable;
+    } else if (empty && !CreateSchema(db, reason)) {
+      state = FileState::Unavailable;
+    }
+  }
+  if (state != FileState::Ready) {
+    sqlite3_close_v2(db);
+    return state;
+  }
+  *outDb = db;
+  return FileState::Ready;
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
+  return buf;
+}
+
+bool Exists(const std::string& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Renames a file that is not a store (and its journal files) out of the way; *aside gets the new name.
+bool SetAside(const std::string& path, std::string* aside, std::string* reason) {
+  const std::string base = path + ".corrupt-" + UtcStamp();
+  *aside = base;
+  for (int n = 2; Exists(*aside); ++n) *aside = base + "-" + std::to_string(n);
+  if (std::rename(path.c_str(), aside->c_str()) != 0) {
+    *reason = "cannot rename it to " + Quoted(*aside) + ": " + std::strerror(errno);
+    return false;
+  }
+  // A journal left beside the fresh store would be replayed into it.
+  for (const char* suffix : kCompanions) {
+    const std::string companion = path + suffix;
+    if (!Exists(companion)) continue;
+    if (std::rename(companion.c_str(), (*aside + suffix).c_str()) != 0 && std::remove(companion.c_str()) != 0) {
+      *reason = "cannot move " + Quoted(companion) + " away: " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+SettingsStore* g_current = nullptr;
+
+}  // namespace
+
+struct SettingsStore::Impl {
+  sqlite3* db = nullptr;
+  std::string path;  // empty while in memory
+  Stmt get, put, has, erase, eraseAll;
+
+  ~Impl() { Detach(); }
+
+  void Detach() {
+    get.reset();
+    put.reset();
+    has.reset();
+    erase.reset();
+    eraseAll.reset();
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+    path.clear();
+  }
+
+  bool Prepare(std::string* reason) {
+    struct Item {
+      Stmt* stmt;
+      const char* sql;
+    };
+    const Item items[] = {
+        {&get, "SELECT type, value FROM entries WHERE key = ?1"},
+        {&put, "INSERT INTO entries(key, type, value) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {&has, "SELECT 1 FROM entries WHERE key = ?1"},
+        {&erase, "DELETE FROM entries WHERE key = ?1"},
+        {&eraseAll, "DELETE FROM entries"},
+    };
+    for (const Item& item : items) {
+      sqlite3_stmt* raw = nullptr;
+      if (sqlite3_prepare_v3(db, item.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
+        *reason = std::string("cannot prepare statements: ") + sqlite3_errmsg(db);
+        sqlite3_finalize(raw);
+        return false;
+      }
+      item.stmt->reset(raw);
+    }
+    return true;
+  }
+
+  // The connection in use; an in-memory store is made on first use when no file is open.
+  sqlite3* Db() {
+    if (db) return db;
+    std::string reason;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        !CreateSchema(db, &reason) || !Prepare(&reason)) {
+      Log::Error("settings store: cannot create an in-memory store: " + (db ? std::string(sqlite3_errmsg(db)) : reason));
+      Detach();
+    }
+    return db;
+  }
+
+  // Runs a write statement, logging a failure; what names the operation in the log line.
+  void Write(sqlite3_stmt* s, const std::string& what) {
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) Log::Error("settings store: " + what + " failed: " + sqlite3_errmsg(db));
+  }
+
+  template <typename BindValue>
+  void Put(std::string_view key, EntryType type, BindValue bindValue) {
+    if (!Db()) return;
+    sqlite3_stmt* s = put.get();
+    StmtUse use(s);
+    if (BindText(s, 1, key) != SQLITE_OK || sqlite3_bind_int(s, 2, static_cast<int>(type)) != SQLITE_OK ||
+        bindValue(s) != SQLITE_OK) {
+      Log::Error("settings store: writing " + Quoted(key) + " failed: " + sqlite3_errmsg(db));
+      return;
+    }
+    Write(s, "writing " + Quoted(key));
+  }
+
+  // Calls read(stmt) with the row of `key` when it holds an entry of `type`; false otherwise.
+  template <typename Read>
+  bool Find(std::string_view key, EntryType type, Read read) {
+    if (!Db()) return false;
+    sqlite3_stmt* s = get.get();
+    StmtUse use(s);
+    BindText(s, 1, key);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) {
+      Log::Error("settings store: reading " + Quoted(key) + " failed: " + sqlite3_errmsg(db));
+      return false;
+    }
+    if (sqlite3_column_int(s, 0) != static_cast<int>(type)) return false;
+    return read(s);
+  }
+};
+
+SettingsStore::SettingsStore() : impl_(std::make_unique<Impl>()) {}
+
+SettingsStore::~SettingsStore() {
+  if (g_current == this) g_current = nullptr;
+}
+
+bool SettingsStore::Open(const std::string& path) {
+  Close();
+  std::string reason;
+  sqlite3* db = nullptr;
+  FileState state = OpenFile(path, &db, &reason);
+  if (state == FileState::NotAStore) {
+    std::string aside;
+    if (!SetAside(path, &aside, &reason)) {
+      state = FileState::Unavailable;
+    } else {
+      Log::Error("settings store " + Quoted(path) + " is not a valid store (" + reason + "); set it aside as " +
+                 Quoted(aside) + " and started a fresh store");
+      state = OpenFile(path, &db, &reason);
+    }
+  }
+  if (state == FileState::Ready) {
+    impl_->db = db;
+    impl_->path = path;
+    if (impl_->Prepare(&reason)) return true;
+    impl_->Detach();
+  }
+  Log::Error("settings store " + Quoted(path) + " cannot be opened (" + reason + "); settings are kept in memory only");
+  return false;
+}
+
+void SettingsStore::Close() { impl_->Detach(); }
+
+const std::string& SettingsStore::path() const { return impl_->path; }
+
+int SettingsStore::GetInt(std::string_view key, int def) const {
+  int out = def;
+  impl_->Find(key, EntryType::Int, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return false;
+    const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+    if (v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+  });
+  return out;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def) const {
+  float out = def;
+  impl_->Find(key, EntryType::Float, [&](sqlite3_stmt* s) {
+    switch (sqlite3_column_type(s, 1)) {
+      case SQLITE_FLOAT: out = static_cast<float>(sqlite3_column_double(s, 1)); return true;
+      case SQLITE_NULL: out = std::numeric_limits<float>::quiet_NaN(); return true;
+      default: return false;
+    }
+  });
+  return out;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+  std::string out(def);
+  impl_->Find(key, EntryType::String, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    out.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+    return true;
+  });
+  return out;
+}
+
+void SettingsStore::SetInt(std::string_view key, int v) {
+  impl_->Put(key, EntryType::Int, [v](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, v); });
+}
+
+void SettingsStore::SetFloat(std::string_view key, float v) {
+  impl_->Put(key, EntryType::Float, [v](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, v); });
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view v) {
+  impl_->Put(key, EntryType::String, [v](sqlite3_stmt* s) { return BindText(s, 3, v); });
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+  if (!impl_->Db()) return false;
+  sqlite3_stmt* s = impl_->has.get();
+  StmtUse use(s);
+  BindText(s, 1, key);
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    Log::Error("settings store: reading " + Quoted(key) + " failed: " + sqlite3_errmsg(impl_->db));
+  return rc == SQLITE_ROW;
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+  if (!impl_->Db()) return;
+  sqlite3_stmt* s = impl_->erase.get();
+  StmtUse use(s);
+  BindText(s, 1, key);
+  impl_->Write(s, "deleting " + Quoted(key));
+}
+
+void SettingsStore::DeleteAll() {
+  if (!impl_->Db()) return;
+  sqlite3_stmt* s = impl_->eraseAll.get();
+  StmtUse use(s);
+  impl_->Write(s, "deleting all entries");
+}
+
+void SettingsStore::Save() {
+  if (!impl_->db || impl_->path.empty()) return;
+  const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK) Log::Error(std::string("settings store: checkpoint failed: ") + sqlite3_errmsg(impl_->db));
+}
+
+SettingsStore& SettingsStore::Current() {
+  if (g_current) return *g_current;
+  static SettingsStore fallback;  // in memory; lives for the process
+  return fallback;
+}
+
+void SettingsStore::SetCurrent(SettingsStore* store) { g_current = store; }
+
+std::string SettingsStore::DefaultPath() {
+  fs::path base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    base = xdg;  // relative values are invalid and ignored, as the base-directory rules say
+  } else {
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+      home = h;
+    } else {
+      std::vector<char> buf(16384);
+      passwd pw{};
+      passwd* found = nullptr;
+      if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) home = found->pw_dir;
+    }
+    base = fs::path(home) / ".local" / "share";
+  }
+  return (base / "glider" / "settings.db").string();
+}
+
+}  // namespace eng

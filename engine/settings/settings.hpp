@@ -1,0 +1,65 @@
+#pragma once
+// The settings store: typed key-value entries (int, float, string) kept in one SQLite file.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// A persistent typed key-value store. Main thread only.
+//
+// Entries are typed: a getter of another type than the stored entry returns its default, and a setter
+// of another type replaces the entry. Keys and string values are UTF-8 bytes, stored as given.
+// Every Set/Delete is its own transaction with a full sync, so the change survives a killed process
+// (and a power cut) once the call returns. Nothing throws: SQLite failures are logged at error level
+// and the call returns, leaving the stored entries unchanged.
+//
+// Before Open and after Close the store is an empty in-memory store, so callers never need a file.
+class SettingsStore {
+ public:
+  SettingsStore();
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Opens or creates the store file, creating missing parent folders. A file that is not a valid store
+  // (not SQLite, another schema, fails the integrity check) is renamed to "<path>.corrupt-<UTC
+  // yyyymmddhhmmss>" (made unique with a "-<n>" suffix if taken), with its journal files beside it;
+  // the rename is logged at error level and a fresh store is created. The file and its journal files
+  // are mode 0600. A file that is only unavailable (locked, unreadable) is never renamed.
+  // Returns false, with an error logged, only when no file store could be opened; the store then
+  // works in memory so the game still runs.
+  bool Open(const std::string& path);
+  // Closes the file; the store is empty and in memory afterwards.
+  void Close();
+  // The file in use; empty while the store is in memory.
+  const std::string& path() const;
+
+  int GetInt(std::string_view key, int def = 0) const;
+  float GetFloat(std::string_view key, float def = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view def = "") const;
+  void SetInt(std::string_view key, int v);
+  void SetFloat(std::string_view key, float v);
+  void SetString(std::string_view key, std::string_view v);
+  // True for an entry of any type.
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  // Every write is already durable; this folds the write-ahead log into the main file.
+  void Save();
+
+  // The process-wide store the game uses. Until a store is set, an in-memory store that lives for the
+  // process. The store set must outlive its use; a store that is destroyed while set unsets itself.
+  static SettingsStore& Current();
+  static void SetCurrent(SettingsStore* store);
+
+  // $XDG_DATA_HOME/glider/settings.db when XDG_DATA_HOME is an absolute path, else
+  // $HOME/.local/share/glider/settings.db (HOME from the user database when unset).
+  static std::string DefaultPath();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
