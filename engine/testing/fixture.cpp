@@ -16,11 +16,16 @@ void WorldTest::SetUp() {
   WallClock::SetCurrent(&clock_);
   Random::SetCurrent(&random_);
   Messages::Clear();
+  settings_ = std::make_unique<SettingsStore>();
+  settings_->Open(dataDir_ + "/settings.db");
+  SettingsStore::SetCurrent(settings_.get());
   world_ = std::make_unique<World>();
 }
 
 void WorldTest::TearDown() {
   world_.reset();
+  SettingsStore::SetCurrent(nullptr);
+  settings_.reset();
   Messages::Clear();
   Resources::Reset();
   WallClock::SetCurrent(nullptr);

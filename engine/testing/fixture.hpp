@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/core.hpp"
+#include "engine/settings/settings.hpp"
 
 namespace eng::testing {
 
@@ -19,6 +20,8 @@ class WorldTest : public ::testing::Test {
   CaptureSink& log() { return *capture_; }
   FixedClock& clock() { return clock_; }
   ScriptedRandom& random() { return random_; }
+  // The settings store, a real file in the temporary folder, current for the test.
+  SettingsStore& settings() { return *settings_; }
   // A folder removed after the test.
   const std::string& dataDir() const { return dataDir_; }
 
@@ -35,6 +38,7 @@ class WorldTest : public ::testing::Test {
   FixedClock clock_{1767225600};  // 2026-01-01 00:00:00 UTC
   ScriptedRandom random_{12345};
   std::string dataDir_;
+  std::unique_ptr<SettingsStore> settings_;
 };
 
 }  // namespace eng::testing

@@ -106,8 +106,8 @@ TEST_F(SettingsStoreTest, EntriesSurviveReopenAndTypesAreKept) {
     store.SetFloat("inf", -INFINITY);
     store.SetFloat("nan", NAN);
     store.SetString("金币", "一千二百五十");
-    store.SetString("empty", "");
-    store.SetString("", "empty key");
+    store.SetString("empty", std::string_view{});  // null data pointer: still an empty text, not NULL
+    store.SetString(std::string_view{}, "empty key");
     store.SetString("nul", withNul);
     store.SetString("'); DROP TABLE entries; --", "x' OR '1'='1");
     store.SetString("changes", "first");
