@@ -12,3 +12,4 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/core/runner.hpp"
+#include "engine/core/config.hpp"
