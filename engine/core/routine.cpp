@@ -29,16 +29,43 @@ void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
   s->resumeFrame = World::Current().frameCount() + 1;
 }
 
-void Until::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+namespace detail {
+std::function<bool()>& ParkedCondition() {
+  static std::function<bool()> parked;
+  return parked;
+}
+RoutineHandle& ParkedRoutine() {
+  static RoutineHandle parked;
+  return parked;
+}
+}  // namespace detail
+
+bool Until::await_ready() const {
+  std::function<bool()>& c = detail::ParkedCondition();
+  if (c && !c()) return false;
+  c = nullptr;
+  return true;
+}
+
+void Until::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   RoutineState* s = h.promise().state;
   s->wait = WaitKind::Until;
-  s->until = std::move(condition);
+  s->until = std::move(detail::ParkedCondition());
+  detail::ParkedCondition() = nullptr;
+}
+
+bool WaitRoutine::await_ready() const {
+  RoutineHandle& r = detail::ParkedRoutine();
+  if (r.IsRunning()) return false;
+  r = RoutineHandle();
+  return true;
 }
 
 void WaitRoutine::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   RoutineState* s = h.promise().state;
   s->wait = WaitKind::Routine;
-  s->awaited = other;
+  s->awaited = std::move(detail::ParkedRoutine());
+  detail::ParkedRoutine() = RoutineHandle();
 }
 
 }  // namespace eng

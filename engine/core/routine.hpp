@@ -11,9 +11,15 @@
 //
 // Lifetime: a routine's frame is destroyed when it finishes or is stopped; never capture raw
 // pointers that may die before the owner (the owner itself is safe: its death stops the routine).
+//
+// Awaiters own nothing: GCC 12 copies the temporary operand of a co_await bitwise and destroys
+// both copies, which breaks any awaiter with an owning member. What a wait needs (a condition, a
+// handle) is parked with the routine machinery when the awaiter is made and taken from there in
+// await_ready/await_suspend. New awaiters must follow the same rule.
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -87,20 +93,32 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
+namespace detail {
+// Main thread only: filled when an awaiter is made, emptied by the co_await that follows at once.
+std::function<bool()>& ParkedCondition();
+RoutineHandle& ParkedRoutine();
+}  // namespace detail
+
 // Goes on at once when the condition already holds, else at the first routine point where it does.
 struct Until {
-  std::function<bool()> condition;
-  bool await_ready() const { return condition(); }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+  template <class F>
+  explicit Until(F&& condition) {
+    detail::ParkedCondition() = std::forward<F>(condition);
+  }
+  bool await_ready() const;
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 
 // Waits for another routine to finish.
 struct WaitRoutine {
-  RoutineHandle other;
-  bool await_ready() const { return !other.IsRunning(); }
+  explicit WaitRoutine(const RoutineHandle& other) { detail::ParkedRoutine() = other; }
+  bool await_ready() const;
   void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 
 }  // namespace eng
+
+static_assert(std::is_trivially_destructible_v<eng::WaitSeconds> && std::is_trivially_destructible_v<eng::NextFrame> &&
+              std::is_trivially_destructible_v<eng::Until> && std::is_trivially_destructible_v<eng::WaitRoutine>);

@@ -33,6 +33,10 @@ World::~World() {
       DestroyTreeNow(std::move(r));
     }
   }
+  for (auto& r : routines_) {
+    r->life->target = nullptr;
+    if (r->handle) r->handle.destroy();
+  }
   routines_.clear();
   delayed_.clear();
   systems_.clear();

@@ -28,6 +28,7 @@ class Timed : public eng::Behaviour {
       Note("tick");
     }
   }
+  // The awaited handle is a temporary: its ownership must end exactly once.
   eng::Routine Outer(eng::RoutineHandle inner) {
     co_await eng::WaitRoutine{inner};
     Note("inner done");
