@@ -13,3 +13,4 @@
 #include "engine/core/world.hpp"
 #include "engine/core/runner.hpp"
 #include "engine/core/config.hpp"
+#include "engine/core/event.hpp"
