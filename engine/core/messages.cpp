@@ -19,9 +19,10 @@ struct Queue {
   std::vector<Message> delivering;  // reused so a steady frame allocates nothing
 };
 
+// Never destroyed: host threads may still post while the process exits.
 Queue& TheQueue() {
-  static Queue q;
-  return q;
+  static Queue* q = new Queue;
+  return *q;
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace eng::detail {
 struct JavaRuntime {
   JavaVM* vm = nullptr;
   jobject loader = nullptr;  // global: the class loader that opens classes on every thread
-  jmethodID loaderLoadClass = nullptr;
   jclass classClass = nullptr;  // global: java.lang.Class
   jmethodID classForName = nullptr;
   jmethodID classGetName = nullptr;

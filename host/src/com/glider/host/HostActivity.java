@@ -1,0 +1,80 @@
+package com.glider.host;
+
+import com.glider.engine.Bridge;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.ScheduledExecutorService;
+import java.util.concurrent.ScheduledThreadPoolExecutor;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * The activity the game talks to: numbered requests in, answers out through the engine's
+ * send-message service from a timer thread, as the real host answers from its SDKs' threads.
+ */
+public final class HostActivity {
+    /** Where answers go: the game's receiver object and its entry point. */
+    static final String RECEIVER = "VelaGameObject4Platform";
+    static final String RECEIVER_METHOD = "OnMessageFromPlatform2Vela";
+
+    private volatile HostConfig config;
+    private final ScheduledExecutorService timer;
+    private final List<String> received = new ArrayList<>();  // JSON objects, guarded by itself
+
+    HostActivity(HostConfig config) {
+        this.config = config;
+        // One thread: answers due at the same moment leave in the order they were requested.
+        ScheduledThreadPoolExecutor t = new ScheduledThreadPoolExecutor(1, r -> {
+            Thread thread = new Thread(r, "glider-host-answers");
+            thread.setDaemon(true);
+            return thread;
+        });
+        t.setRemoveOnCancelPolicy(true);
+        this.timer = t;
+    }
+
+    /** A numbered request with an optional JSON payload (null in every request the game makes). */
+    public void SendVelaMessageToPlatform(int iMsgId, String strJson) {
+        String entry = "{\"iMsgId\":" + iMsgId + ",\"strJson\":" + (strJson == null ? "null" : Json.quote(strJson)) + "}";
+        synchronized (received) {
+            received.add(entry);
+        }
+        ReferenceHost.log("request " + iMsgId + " " + (strJson == null ? "null" : strJson));
+        HostConfig.Answer a = config.answerFor(iMsgId);
+        if (!a.answer()) return;
+        String reply = "{\"iMsgId\":" + iMsgId + ",\"iPararm1\":" + a.iPararm1() + "}";
+        timer.schedule(() -> deliver(reply), a.delayMs(), TimeUnit.MILLISECONDS);
+    }
+
+    /** The platform information: "mServertype", "mChannel", "mCompany", "mQQ". */
+    public String getInfo() {
+        ReferenceHost.log("getInfo");
+        return config.infoJson();
+    }
+
+    void setConfig(HostConfig config) {
+        this.config = config;
+    }
+
+    /** Every request received so far, oldest first, as a JSON array of {"iMsgId":..,"strJson":..}. */
+    String receivedJson() {
+        synchronized (received) {
+            return "[" + String.join(",", received) + "]";
+        }
+    }
+
+    void clearReceived() {
+        synchronized (received) {
+            received.clear();
+        }
+    }
+
+    private static void deliver(String reply) {
+        try {
+            Bridge.sendMessage(RECEIVER, RECEIVER_METHOD, reply);
+            ReferenceHost.log("answer " + reply);
+        } catch (Throwable t) {
+            // The timer thread must survive a failed delivery to send the later answers.
+            ReferenceHost.log("answer " + reply + " not delivered: " + t);
+        }
+    }
+}
