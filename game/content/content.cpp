@@ -1,7 +1,10 @@
 #include "game/content/content.hpp"
 
 void RegisterGameContent(eng::World& world) {
-  world.AddBuildScene("Start", [](eng::Scene&) { eng::SceneObject::Create("Entry"); });
-  world.AddBuildScene("Menu", [](eng::Scene&) {});
-  world.AddBuildScene("Game", [](eng::Scene&) {});
+  RegisterUiTemplates();
+  RegisterPlayTemplates();
+  RegisterStartTemplates();
+  world.AddBuildScene("Start", BuildStartScene);
+  world.AddBuildScene("Menu", BuildMenuScene);
+  world.AddBuildScene("Game", BuildPlayScene);
 }

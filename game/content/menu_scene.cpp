@@ -1,0 +1,5 @@
+#include "game/content/content.hpp"
+
+void RegisterUiTemplates() {}
+
+void BuildMenuScene(eng::Scene&) {}

@@ -1,0 +1,5 @@
+#include "game/content/content.hpp"
+
+void RegisterPlayTemplates() {}
+
+void BuildPlayScene(eng::Scene&) {}
