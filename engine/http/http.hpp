@@ -8,6 +8,7 @@
 //
 // Certificates are always verified: the system's CA store plus, optionally, one extra CA file.
 // Only http and https addresses are fetched (also when following redirects).
+#include "engine/core/world.hpp"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,10 +45,12 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   HttpResult result() const { return result_; }
   // The HTTP status of the final answer; 0 when there was none.
   long responseCode() const { return responseCode_; }
-  // Empty on success. The transfer's error text ("Couldn't connect to server", "Timeout was
-  // reached", ...) or the status line of an error answer ("HTTP/1.1 404 Not Found").
+  // Empty on success. The transfer's error text ("Failed to connect to 127.0.0.1 port 1 ...:
+  // Couldn't connect to server", "Operation timed out after 1000 milliseconds ...") or the status
+  // line of an error answer ("HTTP/1.1 404 Not Found").
   const std::string& error() const { return error_; }
-  // The body, also for error statuses.
+  // The body, also for error statuses and data-processing errors (what had arrived); empty after a
+  // connection error.
   const std::string& text() const { return text_; }
   const std::string& url() const { return url_; }
 
@@ -73,6 +76,14 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   Http* owner_ = nullptr;
 };
 
+// Polls the current Http once a frame (BeginFrame). Added to the current world by the first Get,
+// so requests advance in any running world without set-up.
+class HttpSystem final : public System {
+ public:
+  explicit HttpSystem(World&) {}
+  void BeginFrame(World&) override;
+};
+
 class Http {
  public:
   // Bodies above this size end the request with DataProcessingError (unit: bytes).
@@ -90,11 +101,13 @@ class Http {
   static void SetCurrent(Http* http);
 
   // Starts a GET. timeoutSeconds <= 0: no time-out. A time-out ends it with ConnectionError.
-  // Never null; a request that cannot even be set up is returned already done.
+  // Never null; a request that cannot even be set up is returned already done (ConnectionError)
+  // and its callback runs in the next Poll.
   std::shared_ptr<HttpRequest> Get(std::string url, int timeoutSeconds = 0);
 
   // Main thread, once a frame: advances transfers without blocking and completes finished ones
-  // (their callbacks run here). Returns at once when nothing is pending.
+  // (their callbacks run here). Returns at once, allocating nothing, when nothing is pending.
+  // Calls from inside a callback return at once.
   void Poll();
 
   // Requests in progress.

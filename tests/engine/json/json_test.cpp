@@ -126,6 +126,14 @@ TEST(JsonValue, NestedAccessIterationAndBuilding) {
   EXPECT_FALSE(JsonValue(3).Set("x", 1));
   EXPECT_FALSE(built.Push(1));
   EXPECT_NE(JsonValue(1), JsonValue(1.0));
+  EXPECT_NE(ParseOk(R"({"a":[1]})"), ParseOk(R"({"a":[1.0]})"));
+  EXPECT_EQ(ParseOk(R"({"a":1,"b":2})"), ParseOk(R"({"b":2,"a":1})"));
+
+  // Moving leaves null behind, never an unusable value.
+  JsonValue moved = std::move(built);
+  EXPECT_TRUE(built.IsNull());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(built.Dump(), "null");
+  built = moved;
   EXPECT_EQ(ParseOk(built.Dump()), built);
   // Invalid UTF-8 is replaced when written, never an error.
   EXPECT_FALSE(JsonValue(std::string("a\xff")).Dump().empty());

@@ -1,0 +1,245 @@
+#include "engine/http/http.hpp"
+
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace eng {
+namespace {
+
+Http* g_current = nullptr;
+
+bool GlobalInit() {
+  // Once per process, before the first handle; never undone (other libraries may share curl).
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ok;
+}
+
+CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+}  // namespace
+
+const char* HttpResultName(HttpResult result) {
+  switch (result) {
+    case HttpResult::InProgress: return "InProgress";
+    case HttpResult::Success: return "Success";
+    case HttpResult::ConnectionError: return "ConnectionError";
+    case HttpResult::ProtocolError: return "ProtocolError";
+    case HttpResult::DataProcessingError: return "DataProcessingError";
+  }
+  return "?";
+}
+
+// The curl side of one request in progress.
+struct HttpRequest::Transfer {
+  CURL* easy = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  // Status line of the latest answer; with redirects followed, that of the final one.
+  std::string statusLine;
+  bool bodyTooLarge = false;
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* request = static_cast<HttpRequest*>(user);
+    const size_t bytes = size * count;
+    if (request->text_.size() + bytes > Http::kMaxBodyBytes) {
+      request->transfer_->bodyTooLarge = true;
+      return 0;  // anything but `bytes` ends the transfer with CURLE_WRITE_ERROR
+    }
+    request->text_.append(data, bytes);
+    return bytes;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* request = static_cast<HttpRequest*>(user);
+    const size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (line.starts_with("HTTP/")) {
+      request->transfer_->statusLine = std::string(Trim(line));
+      // A redirect's body is not the answer.
+      request->text_.clear();
+    }
+    return bytes;
+  }
+};
+
+HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
+
+HttpRequest::~HttpRequest() {
+  if (owner_) owner_->Detach(*this);
+}
+
+void HttpRequest::Finish(HttpResult result, std::string error) {
+  result_ = result;
+  error_ = std::move(error);
+  // No answer, no body: drop whatever part of one had arrived.
+  if (result == HttpResult::ConnectionError) text_.clear();
+}
+
+void HttpRequest::Abort() {
+  if (IsDone()) return;
+  if (owner_) owner_->Detach(*this);
+  Finish(HttpResult::ConnectionError, "Request aborted");
+}
+
+Http::Http() {
+  if (GlobalInit()) multi_ = curl_multi_init();
+}
+
+Http::~Http() {
+  // Copy: Detach edits the list.
+  std::vector<HttpRequest*> pending = pending_;
+  for (HttpRequest* request : pending) {
+    Detach(*request);
+    request->Finish(HttpResult::ConnectionError, "Request aborted: HTTP service closed");
+  }
+  if (multi_) curl_multi_cleanup(Multi(multi_));
+  if (g_current == this) g_current = nullptr;
+}
+
+Http& Http::Current() {
+  if (g_current) return *g_current;
+  static Http fallback;
+  return fallback;
+}
+
+void Http::SetCurrent(Http* http) { g_current = http; }
+
+void HttpSystem::BeginFrame(World&) { Http::Current().Poll(); }
+
+std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds) {
+  if (World* w = World::CurrentOrNull()) w->GetSystem<HttpSystem>();
+  std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
+  CURL* easy = multi_ ? curl_easy_init() : nullptr;
+  if (!easy) {
+    request->Finish(HttpResult::ConnectionError, "HTTP client could not be initialised");
+    finished_.push_back(request);  // its callback runs in the next Poll
+    return request;
+  }
+  auto transfer = std::make_unique<HttpRequest::Transfer>();
+  transfer->easy = easy;
+  HttpRequest* r = request.get();
+  curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::Transfer::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::Transfer::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, r);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every decoding curl supports
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Replaces the bundle file only; the system's CA directory is still searched.
+  if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+  if (timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+
+  if (curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
+    curl_easy_cleanup(easy);
+    request->Finish(HttpResult::ConnectionError, "HTTP client could not start the request");
+    finished_.push_back(request);
+    return request;
+  }
+  r->transfer_ = std::move(transfer);
+  r->owner_ = this;
+  pending_.push_back(r);
+  return request;
+}
+
+void Http::Detach(HttpRequest& request) {
+  if (request.transfer_) {
+    curl_multi_remove_handle(Multi(multi_), request.transfer_->easy);
+    curl_easy_cleanup(request.transfer_->easy);
+    request.transfer_.reset();
+  }
+  request.owner_ = nullptr;
+  auto it = std::find(pending_.begin(), pending_.end(), &request);
+  if (it != pending_.end()) pending_.erase(it);
+}
+
+void Http::Poll() {
+  if ((pending_.empty() && finished_.empty()) || polling_) return;
+  polling_ = true;
+
+  int running = 0;
+  if (!pending_.empty()) curl_multi_perform(Multi(multi_), &running);
+
+  // First settle every finished transfer, running no outside code, so that a callback that drops
+  // or aborts another request cannot pull it away in the middle of this loop.
+  int left = 0;
+  CURLMsg* msg = nullptr;
+  while (multi_ && (msg = curl_multi_info_read(Multi(multi_), &left))) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    HttpRequest* request = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
+    if (!request || !request->transfer_) continue;
+    const CURLcode code = msg->data.result;
+    HttpRequest::Transfer& t = *request->transfer_;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &request->responseCode_);
+
+    HttpResult result;
+    std::string error;
+    if (t.bodyTooLarge) {
+      result = HttpResult::DataProcessingError;
+      error = "Response body larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+    } else if (code == CURLE_OK) {
+      if (request->responseCode_ >= 400) {
+        result = HttpResult::ProtocolError;
+        error = t.statusLine.empty() ? "HTTP " + std::to_string(request->responseCode_) : t.statusLine;
+      } else {
+        result = HttpResult::Success;
+      }
+    } else {
+      result = (code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_WRITE_ERROR)
+                   ? HttpResult::DataProcessingError
+                   : HttpResult::ConnectionError;
+      error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+    }
+    // Removing the handle while reading messages is allowed; `msg` is not used past here.
+    Detach(*request);
+    request->Finish(result, std::move(error));
+    finished_.push_back(request->weak_from_this());
+  }
+
+  // By index: a callback may start a request that fails at once and is appended here.
+  for (std::size_t i = 0; i < finished_.size(); ++i) {
+    std::shared_ptr<HttpRequest> request = finished_[i].lock();
+    if (!request || !request->callback_) continue;
+    HttpRequest::Callback callback = std::move(request->callback_);
+    request->callback_ = nullptr;  // runs once; also frees whatever it captured
+    callback(*request);
+  }
+  finished_.clear();
+  polling_ = false;
+}
+
+bool Http::NetworkReachable() const {
+  if (reachability_) return *reachability_;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool up = false;
+  for (ifaddrs* a = list; a && !up; a = a->ifa_next) {
+    if (!a->ifa_addr) continue;
+    const int family = a->ifa_addr->sa_family;
+    const unsigned flags = a->ifa_flags;
+    up = (family == AF_INET || family == AF_INET6) && (flags & IFF_UP) && (flags & IFF_RUNNING) &&
+         !(flags & IFF_LOOPBACK);
+  }
+  freeifaddrs(list);
+  return up;
+}
+
+}  // namespace eng
