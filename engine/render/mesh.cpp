@@ -1,0 +1,201 @@
+#include "engine/render/mesh.hpp"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+namespace {
+
+std::atomic<std::uint64_t> nextMeshId{1};
+constexpr float kPi = 3.14159265358979323846f;
+
+// Collects triangles for a primitive; each triangle is ordered against its outward normal.
+struct Builder {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;
+  std::vector<std::uint32_t> indices;
+
+  std::uint32_t Vertex(const glm::vec3& p, const glm::vec3& n) {
+    positions.push_back(p);
+    normals.push_back(glm::normalize(n));
+    return static_cast<std::uint32_t>(positions.size() - 1);
+  }
+  void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const glm::vec3 n = normals[a] + normals[b] + normals[c];
+    const glm::vec3 w = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
+    // Counter-clockwise on screen in the engine's axes means the cross product points inward.
+    if (glm::dot(w, n) > 0.0f) std::swap(b, c);
+    indices.insert(indices.end(), {a, b, c});
+  }
+  // A flat four-cornered face, corners in order around it.
+  void Face(const std::array<glm::vec3, 4>& c, const glm::vec3& n) {
+    const std::uint32_t i0 = Vertex(c[0], n), i1 = Vertex(c[1], n), i2 = Vertex(c[2], n), i3 = Vertex(c[3], n);
+    Triangle(i0, i1, i2);
+    Triangle(i0, i2, i3);
+  }
+};
+
+Builder MakeBox() {
+  Builder b;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {-1.0f, 1.0f}) {
+      glm::vec3 n(0.0f);
+      n[axis] = sign;
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      std::array<glm::vec3, 4> c;
+      const float du[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
+      const float dv[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+      for (int k = 0; k < 4; ++k) {
+        glm::vec3 p = n * 0.5f;
+        p[u] = du[k];
+        p[v] = dv[k];
+        c[static_cast<std::size_t>(k)] = p;
+      }
+      b.Face(c, n);
+    }
+  }
+  return b;
+}
+
+Builder MakeSphere() {
+  constexpr int kSegments = 24, kRings = 16;
+  constexpr float r = 0.5f;
+  Builder b;
+  for (int ring = 0; ring <= kRings; ++ring) {
+    const float theta = kPi * static_cast<float>(ring) / kRings;  // from +y down to -y
+    for (int seg = 0; seg <= kSegments; ++seg) {
+      const float phi = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+      const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+      b.Vertex(n * r, n);
+    }
+  }
+  const auto at = [](int ring, int seg) { return static_cast<std::uint32_t>(ring * (kSegments + 1) + seg); };
+  for (int ring = 0; ring < kRings; ++ring)
+    for (int seg = 0; seg < kSegments; ++seg) {
+      const std::uint32_t a = at(ring, seg), bb = at(ring, seg + 1), c = at(ring + 1, seg + 1), d = at(ring + 1, seg);
+      if (ring != 0) b.Triangle(a, bb, c);  // the pole rows have one degenerate triangle each
+      if (ring != kRings - 1) b.Triangle(a, c, d);
+    }
+  return b;
+}
+
+Builder MakeCylinder() {
+  constexpr int kSegments = 24;
+  constexpr float r = 0.5f, h = 1.0f;
+  Builder b;
+  for (int seg = 0; seg <= kSegments; ++seg) {
+    const float phi = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+    const glm::vec3 n(std::cos(phi), 0.0f, std::sin(phi));
+    b.Vertex(n * r + glm::vec3(0, -h, 0), n);
+    b.Vertex(n * r + glm::vec3(0, h, 0), n);
+  }
+  for (int seg = 0; seg < kSegments; ++seg) {
+    const auto i = static_cast<std::uint32_t>(seg * 2);
+    b.Triangle(i, i + 2, i + 3);
+    b.Triangle(i, i + 3, i + 1);
+  }
+  for (float sign : {-1.0f, 1.0f}) {
+    const glm::vec3 n(0.0f, sign, 0.0f);
+    const std::uint32_t centre = b.Vertex(glm::vec3(0, sign * h, 0), n);
+    for (int seg = 0; seg <= kSegments; ++seg) {
+      const float phi = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+      b.Vertex(glm::vec3(std::cos(phi) * r, sign * h, std::sin(phi) * r), n);
+    }
+    for (int seg = 0; seg < kSegments; ++seg)
+      b.Triangle(centre, centre + 1 + static_cast<std::uint32_t>(seg), centre + 2 + static_cast<std::uint32_t>(seg));
+  }
+  return b;
+}
+
+Builder MakeQuad() {
+  Builder b;
+  b.Face({glm::vec3(-0.5f, -0.5f, 0), glm::vec3(0.5f, -0.5f, 0), glm::vec3(0.5f, 0.5f, 0), glm::vec3(-0.5f, 0.5f, 0)},
+         glm::vec3(0, 0, -1));
+  return b;
+}
+
+Builder MakeFloor() {
+  Builder b;
+  b.Face({glm::vec3(-5, 0, -5), glm::vec3(5, 0, -5), glm::vec3(5, 0, 5), glm::vec3(-5, 0, 5)}, glm::vec3(0, 1, 0));
+  return b;
+}
+
+std::shared_ptr<const Mesh> MakePrimitive(MeshShape shape) {
+  Builder b;
+  switch (shape) {
+    case MeshShape::Box: b = MakeBox(); break;
+    case MeshShape::Sphere: b = MakeSphere(); break;
+    case MeshShape::Cylinder: b = MakeCylinder(); break;
+    case MeshShape::Quad: b = MakeQuad(); break;
+    case MeshShape::Floor: b = MakeFloor(); break;
+  }
+  return Mesh::Create(MeshShapeName(shape), std::move(b.positions), std::move(b.normals), std::move(b.indices));
+}
+
+}  // namespace
+
+const Material& Material::Default() {
+  static const Material m;
+  return m;
+}
+
+const char* MeshShapeName(MeshShape shape) {
+  switch (shape) {
+    case MeshShape::Box: return "Box";
+    case MeshShape::Sphere: return "Sphere";
+    case MeshShape::Cylinder: return "Cylinder";
+    case MeshShape::Quad: return "Quad";
+    case MeshShape::Floor: return "Floor";
+  }
+  return "?";
+}
+
+std::shared_ptr<const Mesh> Mesh::Create(std::string name, std::vector<glm::vec3> positions,
+                                         std::vector<glm::vec3> normals, std::vector<std::uint32_t> indices,
+                                         std::vector<Submesh> submeshes) {
+  const auto fail = [&name](const std::string& why) {
+    Log::Error("mesh " + name + ": " + why);
+    return std::shared_ptr<const Mesh>();
+  };
+  if (normals.size() != positions.size())
+    return fail(std::to_string(normals.size()) + " normals for " + std::to_string(positions.size()) + " positions");
+  if (indices.size() % 3 != 0) return fail(std::to_string(indices.size()) + " indices is not a whole number of triangles");
+  for (std::uint32_t i : indices)
+    if (i >= positions.size()) return fail("index " + std::to_string(i) + " is outside the positions");
+  for (const Submesh& s : submeshes)
+    if (static_cast<std::uint64_t>(s.firstIndex) + s.indexCount > indices.size() || s.indexCount % 3 != 0)
+      return fail("a submesh lies outside the indices");
+  if (submeshes.empty()) submeshes.push_back({0, static_cast<std::uint32_t>(indices.size())});
+
+  auto mesh = std::shared_ptr<Mesh>(new Mesh());
+  mesh->id_ = nextMeshId.fetch_add(1);
+  mesh->name_ = std::move(name);
+  if (!positions.empty()) {
+    mesh->boundsMin_ = mesh->boundsMax_ = positions.front();
+    for (const glm::vec3& p : positions) {
+      mesh->boundsMin_ = glm::min(mesh->boundsMin_, p);
+      mesh->boundsMax_ = glm::max(mesh->boundsMax_, p);
+    }
+  }
+  for (glm::vec3& n : normals) {
+    const float len = glm::length(n);
+    n = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+  }
+  mesh->positions_ = std::move(positions);
+  mesh->normals_ = std::move(normals);
+  mesh->indices_ = std::move(indices);
+  mesh->submeshes_ = std::move(submeshes);
+  return mesh;
+}
+
+const std::shared_ptr<const Mesh>& Mesh::Primitive(MeshShape shape) {
+  static const std::array<std::shared_ptr<const Mesh>, 5> cache = {
+      MakePrimitive(MeshShape::Box), MakePrimitive(MeshShape::Sphere), MakePrimitive(MeshShape::Cylinder),
+      MakePrimitive(MeshShape::Quad), MakePrimitive(MeshShape::Floor)};
+  return cache[static_cast<std::size_t>(shape)];
+}
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+#pragma once
+// Geometry and surface looks: materials, meshes and the built-in primitive shapes.
+//
+// Meshes are immutable once made and shared (std::shared_ptr<const Mesh>) by every renderer that
+// shows them; a backend may cache its GPU copy by Mesh::id(). Coordinates are the engine's: x right,
+// y up, z forward. Triangles are ordered so that cross(b - a, c - a) points into the solid; seen
+// from outside they run counter-clockwise on screen, OpenGL's default front face.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+// A surface look. Colours are linear rgba in 0..1; alpha below 1 draws blended.
+struct Material {
+  std::string name = "Default";
+  glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+  bool operator==(const Material&) const = default;
+
+  // Opaque white: what a renderer draws with when it has no material for a part of its mesh.
+  static const Material& Default();
+};
+
+// Built-in shapes, all centred on their object's origin, at scale 1:
+//   Box       1 x 1 x 1
+//   Sphere    diameter 1
+//   Cylinder  diameter 1, 2 long along y (from -1 to 1), capped
+//   Quad      1 x 1 in the xy plane, facing -z (towards a camera looking along +z)
+//   Floor     10 x 10 in the xz plane, facing +y
+enum class MeshShape { Box, Sphere, Cylinder, Quad, Floor };
+
+const char* MeshShapeName(MeshShape shape);
+
+// A run of the index list drawn with one material (submesh i takes the renderer's material i).
+struct Submesh {
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+class Mesh {
+ public:
+  // Checks the data at the boundary: one normal per position, a whole number of triangles, every
+  // index inside the positions, submeshes inside the index list. On a fault logs an error naming
+  // the mesh and returns nullptr. No submeshes given: one submesh over all indices.
+  static std::shared_ptr<const Mesh> Create(std::string name, std::vector<glm::vec3> positions,
+                                            std::vector<glm::vec3> normals, std::vector<std::uint32_t> indices,
+                                            std::vector<Submesh> submeshes = {});
+  // The shared mesh of a built-in shape, made on first use (main thread).
+  static const std::shared_ptr<const Mesh>& Primitive(MeshShape shape);
+
+  // Unique for the process, never reused.
+  std::uint64_t id() const { return id_; }
+  const std::string& name() const { return name_; }
+  const std::vector<glm::vec3>& positions() const { return positions_; }
+  // Unit length, one per position.
+  const std::vector<glm::vec3>& normals() const { return normals_; }
+  // Three per triangle.
+  const std::vector<std::uint32_t>& indices() const { return indices_; }
+  const std::vector<Submesh>& submeshes() const { return submeshes_; }
+  // Axis-aligned bounds in the mesh's own space.
+  const glm::vec3& boundsMin() const { return boundsMin_; }
+  const glm::vec3& boundsMax() const { return boundsMax_; }
+
+ private:
+  Mesh() = default;
+  std::uint64_t id_ = 0;
+  std::string name_;
+  std::vector<glm::vec3> positions_;
+  std::vector<glm::vec3> normals_;
+  std::vector<std::uint32_t> indices_;
+  std::vector<Submesh> submeshes_;
+  glm::vec3 boundsMin_{0.0f};
+  glm::vec3 boundsMax_{0.0f};
+};
+
+}  // namespace eng

@@ -1,0 +1,152 @@
+// Mesh renderers, their materials, the primitive meshes and what the null backend is handed.
+#include "engine/render/render.hpp"
+#include "engine/testing/fixture.hpp"
+
+namespace {
+
+using eng::Material;
+using eng::MeshRenderer;
+using eng::MeshShape;
+using eng::SceneObject;
+
+using RendererTest = eng::testing::WorldTest;
+
+TEST_F(RendererTest, MaterialSwapAndFallbacks) {
+  const Material wood{"Wood", {0.6f, 0.4f, 0.2f, 1}};
+  const Material gold{"Gold", {1, 0.8f, 0.1f, 1}};
+  const Material steel{"Steel", {0.7f, 0.7f, 0.75f, 1}};
+  auto* r = SceneObject::Create("band")->AddComponent<MeshRenderer>(MeshShape::Cylinder, std::vector{wood});
+
+  r->SetMaterial(0, gold);  // the slingshot's upgrade look
+  EXPECT_EQ(r->materials(), std::vector{gold});
+  EXPECT_EQ(r->MaterialFor(3), gold);  // parts beyond the list take the last material
+
+  r->SetMaterial(2, steel);  // a short list grows with default materials
+  EXPECT_EQ(r->materials(), (std::vector{gold, Material::Default(), steel}));
+
+  r->SetMaterials({});
+  EXPECT_EQ(r->material(), Material::Default());
+}
+
+TEST_F(RendererTest, PrimitivesFaceOutwardWithTheDocumentedSizes) {
+  struct Case {
+    MeshShape shape;
+    glm::vec3 min, max;
+  };
+  const Case cases[] = {
+      {MeshShape::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshShape::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshShape::Cylinder, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+      {MeshShape::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
+      {MeshShape::Floor, {-5, 0, -5}, {5, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(eng::MeshShapeName(c.shape));
+    const auto& mesh = eng::Mesh::Primitive(c.shape);
+    ASSERT_TRUE(mesh);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(mesh->boundsMin()[k], c.min[k], 1e-4f);
+      EXPECT_NEAR(mesh->boundsMax()[k], c.max[k], 1e-4f);
+    }
+    const auto& p = mesh->positions();
+    const auto& n = mesh->normals();
+    const auto& idx = mesh->indices();
+    ASSERT_FALSE(idx.empty());
+    int wrong = 0;
+    for (std::size_t i = 0; i < idx.size(); i += 3) {
+      const glm::vec3 w = glm::cross(p[idx[i + 1]] - p[idx[i]], p[idx[i + 2]] - p[idx[i]]);
+      const glm::vec3 normal = n[idx[i]] + n[idx[i + 1]] + n[idx[i + 2]];
+      if (glm::dot(w, normal) >= 0.0f) ++wrong;  // must point inward: counter-clockwise on screen
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // The quad faces a camera that looks along +z at it: its triangles run counter-clockwise on screen.
+  auto* cam = SceneObject::Create("cam")->AddComponent<eng::Camera>();
+  const auto& quad = eng::Mesh::Primitive(MeshShape::Quad);
+  const auto& qi = quad->indices();
+  glm::vec2 s[3];
+  for (int k = 0; k < 3; ++k)
+    s[k] = glm::vec2(cam->WorldToScreenPoint(quad->positions()[qi[static_cast<std::size_t>(k)]] + glm::vec3(0, 0, 5)));
+  const glm::vec2 e1 = s[1] - s[0], e2 = s[2] - s[0];
+  EXPECT_GT(e1.x * e2.y - e1.y * e2.x, 0.0f);
+}
+
+TEST_F(RendererTest, MeshCreateRejectsBrokenData) {
+  EXPECT_FALSE(eng::Mesh::Create("bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 3}));
+  EXPECT_TRUE(log().Contains("mesh bad: index 3 is outside the positions"));
+  EXPECT_FALSE(eng::Mesh::Create("short", {{0, 0, 0}}, {}, {}));
+  EXPECT_TRUE(log().Contains("mesh short: 0 normals for 1 positions"));
+}
+
+TEST_F(RendererTest, NullRendererSeesOnlyActiveEnabledRenderersFromTheMainCamera) {
+  auto& system = world().GetSystem<eng::RenderSystem>();
+  auto* backend = dynamic_cast<eng::NullRenderer*>(&system.renderer());
+  ASSERT_NE(backend, nullptr);
+
+  auto* shown = SceneObject::Create("shown")->AddComponent<MeshRenderer>();
+  SceneObject* off = SceneObject::Create("off");
+  off->SetActive(false);
+  auto* inactive = off->AddComponent<MeshRenderer>();
+  auto* underOff = SceneObject::Create("child", off)->AddComponent<MeshRenderer>();
+  auto* disabled = SceneObject::Create("disabled")->AddComponent<MeshRenderer>();
+  disabled->SetEnabled(false);
+  SceneObject* hidden = SceneObject::Create("hidden");
+  hidden->SetHidden(true);  // left out of lookups, still drawn
+  auto* hiddenR = hidden->AddComponent<MeshRenderer>();
+  auto* band = SceneObject::Create("band")->AddComponent<eng::LineStripRenderer>();
+  band->points = {{0, 0, 0}, {1, 0, 0}};
+
+  Tick();
+  EXPECT_EQ(backend->frames(), 1u);
+  EXPECT_EQ(backend->lastMeshCount(), 0u);  // no camera, no 3D pass
+  EXPECT_FALSE(backend->lastCamera());
+
+  auto* cam = SceneObject::Create("cam")->AddComponent<eng::Camera>();
+  cam->object()->SetPosition({0, 0, -10});
+  shown->object()->SetPosition({1, 2, 3});
+  Tick();
+  EXPECT_EQ(backend->lastCamera().get(), cam);
+  EXPECT_EQ(backend->lastMeshes(), (std::vector<eng::Ref<MeshRenderer>>{shown, hiddenR}));
+  EXPECT_EQ(backend->lastLineCount(), 1u);
+
+  off->SetActive(true);
+  disabled->SetEnabled(true);
+  shown->SetEnabled(false);
+  world().Destroy(hidden);  // still there, and drawn, until the end of this frame
+  Tick();
+  EXPECT_EQ(backend->lastMeshCount(), 4u);
+  EXPECT_FALSE(backend->lastMeshes().front());  // the hidden one (enabled first), gone after the frame
+  for (MeshRenderer* r : {inactive, underOff, disabled}) EXPECT_TRUE(backend->Drew(r));
+  EXPECT_FALSE(backend->Drew(shown));
+
+  // A copy of a drawn object is drawn once on its own; its original is unaffected.
+  SceneObject* copy = world().Instantiate(*disabled->object());
+  Tick();
+  EXPECT_EQ(backend->lastMeshes(), (std::vector<eng::Ref<MeshRenderer>>{inactive, underOff, disabled,
+                                                                        copy->GetComponent<MeshRenderer>()}));
+  EXPECT_EQ(backend->frames(), 4u);
+}
+
+TEST_F(RendererTest, DrawItemsCarryTheWorldMatrix) {
+  struct Recording final : eng::Renderer {
+    std::vector<glm::mat4> models;
+    void DrawFrame(eng::World&, const eng::FrameView& view) override {
+      models.clear();
+      for (const auto& d : view.meshes) models.push_back(d.model);
+    }
+  };
+  auto* rec = static_cast<Recording*>(world().GetSystem<eng::RenderSystem>().SetRenderer(std::make_unique<Recording>()));
+  SceneObject::Create("cam")->AddComponent<eng::Camera>();
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->SetPosition({0, 1, 0});
+  SceneObject* child = SceneObject::Create("child", parent);
+  child->SetLocalPosition({2, 0, 0});
+  child->SetLocalScale({1, 3, 1});
+  child->AddComponent<MeshRenderer>();
+  Tick();
+  ASSERT_EQ(rec->models.size(), 1u);
+  EXPECT_EQ(rec->models[0], child->localToWorld());
+  EXPECT_EQ(glm::vec3(rec->models[0][3]), glm::vec3(2, 1, 0));
+}
+
+}  // namespace
