@@ -3,3 +3,5 @@
 void RegisterPlayTemplates() {}
 
 void BuildPlayScene(eng::Scene&) {}
+
+void AddFlightWindowContent(eng::SceneObject&) {}
