@@ -1,26 +1,37 @@
 // The game. Headless with --headless; --frames N stops after N frames; --data-dir DIR chooses where
-// the settings store lives; --config FILE reads a settings file over the embedded defaults.
+// the settings store lives; --config FILE reads a settings file over the embedded defaults;
+// --autoplay plays one flight of the play scene by injected input and exits 0 once the result
+// window opens (1 when it does not).
+//
+// Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
+// with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/core/core.hpp"
 #include "engine/settings/settings.hpp"
+#include "game/ads/ad_asset_types.hpp"
+#include "game/content/autoplay.hpp"
 #include "game/content/content.hpp"
+#include "game/platform/host_setup.hpp"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: glider [--headless] [--frames N] [--data-dir DIR] [--config FILE]\n");
+               "usage: glider [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--config FILE]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool headless = false;
+  bool autoplay = false;  // play one flight of the play scene by injected input, then quit
   long frames = 0;
   std::string dataDir;
   std::string configFile;
@@ -36,6 +47,8 @@ int main(int argc, char** argv) {
     };
     if (a == "--headless") {
       headless = true;
+    } else if (a == "--autoplay") {
+      autoplay = true;
     } else if (a == "--frames") {
       char* end = nullptr;
       const std::string v = value("--frames");
@@ -60,6 +73,10 @@ int main(int argc, char** argv) {
 
   if (!configFile.empty()) eng::Config::LoadFile(configFile);
   eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
+  ORV::ADFrame::RegisterAdAssetTypes();
+  // Without a Java side the game still starts: the entry then runs it as a development build.
+  ORV::StartHostFromSettings();
+  ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
   const std::string storePath =
@@ -72,14 +89,25 @@ int main(int argc, char** argv) {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
     RegisterGameContent(world);
-    world.LoadScene(0);
+    world.LoadScene(autoplay ? 2 : 0);
+    std::unique_ptr<Autoplay> pilot = autoplay ? std::make_unique<Autoplay>(world) : nullptr;
     if (!headless) eng::Log::Warning("no window backend in this build; running headless");
     eng::HeadlessRunner runner(world);
-    // Without a window the loop still keeps real time, so timed behaviour plays as it would on a device.
-    const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [headless] {
-      if (!headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    // Headless or not, the loop keeps real time: the host answers and the servers reply on the
+    // wall clock, so a frame budget means the same span of play as on a device.
+    using Clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    auto next = Clock::now();
+    const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world, headless] {
+      if (pilot && pilot->AfterFrame()) world.Quit();
+      if (pilot && headless) return;  // a scripted flight without a window needs no wall clock
+      next += frame;
+      const auto now = Clock::now();
+      if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
+      std::this_thread::sleep_until(next);
     });
     eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
+    if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
   }
   eng::SettingsStore::SetCurrent(nullptr);
   return exitCode;

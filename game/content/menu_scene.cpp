@@ -1,13 +1,147 @@
+// The menu scene, the two window groups, and the UI templates (prompt dialogs, loading window,
+// the UI singletons).
+#include <glm/glm.hpp>
+
+#include "engine/core/resources.hpp"
+#include "engine/ui/ui.hpp"
 #include "game/content/content.hpp"
+#include "game/content/ui_content.hpp"
+#include "game/ui/hud_wnd.hpp"
+#include "game/ui/in_game_group.hpp"
+#include "game/ui/menu_group.hpp"
+#include "game/ui/scenario_mgr.hpp"
+#include "game/ui/ui_mgr.hpp"
+#include "game/ui/type_name.hpp"
+#include "game/ui/windows.hpp"
 
-void RegisterUiTemplates() {}
+namespace {
 
-void BuildMenuScene(eng::Scene&) {}
+constexpr glm::vec2 kReferenceSize{1080.0f, 1920.0f};
 
-eng::SceneObject* BuildMenuGroup() { return eng::SceneObject::Create("MenuGroup"); }
+void MakeRootCanvas(eng::SceneObject& o, int sortingOrder) {
+  o.AddComponent<eng::UiRect>();
+  auto* canvas = o.AddComponent<eng::Canvas>();
+  canvas->sortingOrder = sortingOrder;
+  canvas->referenceSize = kReferenceSize;
+  canvas->matchHeight = 0.5f;
+}
+
+// A rectangle centred on its anchor point.
+eng::UiRect* Place(eng::SceneObject& o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  auto* rect = o.AddComponent<eng::UiRect>();
+  rect->anchorMin = rect->anchorMax = anchor;
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return rect;
+}
+
+eng::Text* AddText(eng::SceneObject& o, std::string text, int fontSize) {
+  auto* t = o.AddComponent<eng::Text>();
+  t->text = std::move(text);
+  t->fontSize = fontSize;
+  t->alignment = eng::TextAlignment::Center;
+  t->raycastTarget = false;
+  return t;
+}
+
+// A button with a label child named "Text"; returns the label.
+eng::Text* MakeButton(eng::SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                      std::string label, eng::Button*& outButton) {
+  eng::SceneObject* o = eng::SceneObject::Create(name, &parent);
+  Place(*o, anchor, position, size);
+  o->AddComponent<eng::Image>()->color = {0.95f, 0.65f, 0.2f, 1.0f};
+  outButton = o->AddComponent<eng::Button>();
+  eng::SceneObject* text = eng::SceneObject::Create("Text", o);
+  auto* rect = text->AddComponent<eng::UiRect>();
+  rect->anchorMin = {0.0f, 0.0f};
+  rect->anchorMax = {1.0f, 1.0f};
+  rect->sizeDelta = {0.0f, 0.0f};
+  return AddText(*text, std::move(label), 36);
+}
+
+// The prompt dialog: canvas and canvas group on the root, title, body, and the confirm, cancel
+// and close buttons. Its canvas draws with the parent's, so a later sibling is drawn on top.
+void BuildHudWnd(eng::SceneObject& root) {
+  Place(root, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 520.0f});
+  root.AddComponent<eng::Canvas>();
+  root.AddComponent<eng::CanvasGroup>();
+  root.AddComponent<eng::Image>()->color = {0.1f, 0.1f, 0.15f, 0.92f};
+  auto* wnd = root.AddComponent<HUDWnd>();
+
+  eng::SceneObject* title = eng::SceneObject::Create("Title", &root);
+  Place(*title, {0.5f, 1.0f}, {0.0f, -60.0f}, {700.0f, 80.0f});
+  wnd->titleText = AddText(*title, "提示", 48);
+
+  eng::SceneObject* content = eng::SceneObject::Create("Content", &root);
+  Place(*content, {0.5f, 0.5f}, {0.0f, 20.0f}, {700.0f, 220.0f});
+  wnd->contentText = AddText(*content, "提示内容", 36);
+
+  eng::Button* button = nullptr;
+  wnd->confirmText = MakeButton(root, "ConfirmBtn", {0.5f, 0.0f}, {-180.0f, 80.0f}, {300.0f, 100.0f}, "确认", button);
+  wnd->confirmBtn = button;
+  wnd->cancelText = MakeButton(root, "CancelBtn", {0.5f, 0.0f}, {180.0f, 80.0f}, {300.0f, 100.0f}, "取消", button);
+  wnd->cancleBtn = button;
+  MakeButton(root, "CloseBtn", {1.0f, 1.0f}, {-50.0f, -50.0f}, {70.0f, 70.0f}, "X", button);
+  wnd->closeBtn = button;
+}
+
+// The loading window: inactive until a switch activates it, so that activation opens it.
+void BuildLoadingWnd(eng::SceneObject& root) {
+  root.SetActive(false);
+  MakeRootCanvas(root, ui_content::kLoadingSortingOrder);
+  root.AddComponent<eng::CanvasGroup>();
+  // Covers the screen and takes the presses meant for the scene being replaced.
+  root.AddComponent<eng::Image>()->color = {0.05f, 0.05f, 0.1f, 1.0f};
+  root.AddComponent<eng::AnimMachine>(ui_content::WindowAnimAsset());
+  auto* wnd = root.AddComponent<LoadingWnd>();
+
+  eng::SceneObject* progress = eng::SceneObject::Create("Progress", &root);
+  Place(*progress, {0.5f, 0.5f}, {0.0f, -200.0f}, {600.0f, 120.0f});
+  wnd->progressBar = AddText(*progress, "0%", 64);
+}
+
+template <class W>
+W* AddWindow(eng::SceneObject& group) {
+  return ui_content::MakeWindowObject(ClassNameOf<W>(), &group)->template AddComponent<W>();
+}
+
+}  // namespace
+
+void RegisterUiTemplates() {
+  eng::Resources::AddTemplate("Singleton/UIMgr", [](eng::SceneObject& root) { root.AddComponent<UIMgr>(); });
+  eng::Resources::AddTemplate("Singleton/ScenarioMgr",
+                              [](eng::SceneObject& root) { root.AddComponent<ScenarioMgr>(); });
+  eng::Resources::AddTemplate(ui_content::kHudParentPath,
+                              [](eng::SceneObject& root) { MakeRootCanvas(root, ui_content::kHudSortingOrder); });
+  eng::Resources::AddTemplate(ui_content::kHudWndPath, BuildHudWnd);
+  eng::Resources::AddTemplate(ui_content::kLoadingWndPath, BuildLoadingWnd);
+}
+
+void BuildMenuScene(eng::Scene&) { BuildMenuGroup(); }
+
+eng::SceneObject* BuildMenuGroup() {
+  eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
+  MakeRootCanvas(*group, 0);
+  auto* menu = AddWindow<MenuWnd>(*group);
+  AddWindow<LevelSelectedWnd>(*group);
+  // Last, so that a group made in a running scene finds its windows when it is created.
+  group->AddComponent<MenuGroup>()->OpenWindowArr = {menu};
+  return group;
+}
 
 eng::SceneObject* BuildInGameGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("InGameGroup");
+  MakeRootCanvas(*group, 0);
+  AddWindow<InGameWnd>(*group);
+  AddWindow<UpgradePlaneWnd>(*group);
+  AddWindow<DragPlaneWnd>(*group);
+  AddWindow<FlyWnd>(*group);
+  AddWindow<ControllerWnd>(*group);
+  AddWindow<PauseWnd>(*group);
+  AddWindow<ResultWnd>(*group);
+  auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
+  // Last, so that a group made in a running scene finds its windows and their content.
+  group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;
 }

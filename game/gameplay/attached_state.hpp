@@ -1,5 +1,6 @@
 #pragma once
-// The plane resting on the slingshot, waiting for a finger.
+// The plane resting on the slingshot, waiting for a finger. Only the base behaviour: entering
+// publishes Attached.
 #include "game/gameplay/plane_state.hpp"
 
 class AttachedState : public PlaneState {
@@ -7,6 +8,4 @@ class AttachedState : public PlaneState {
   static constexpr const char* kStateName = "AttachedState";
 
   PlaneStateType StateType() const override { return PlaneStateType::Attached; }
-
-  // The flight behaviour lives in the plane's states.
 };

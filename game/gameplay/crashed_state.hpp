@@ -1,5 +1,6 @@
 #pragma once
-// The end of a flight: the plane has hit something.
+// The end of a flight: the plane has hit something. It stops, its rotation is freed so the wreck
+// tumbles, and the crash sound plays.
 #include "game/gameplay/plane_state.hpp"
 
 class CrashedState : public PlaneState {
@@ -7,6 +8,5 @@ class CrashedState : public PlaneState {
   static constexpr const char* kStateName = "CrashedState";
 
   PlaneStateType StateType() const override { return PlaneStateType::Crashed; }
-
-  // The flight behaviour lives in the plane's states.
+  void OnEnter() override;
 };

@@ -1,0 +1,28 @@
+#pragma once
+// Settings of the desktop window and its frame loop.
+#include <cstdint>
+#include <string>
+
+namespace eng {
+
+struct DesktopOptions {
+  std::string title = "Glider";
+  // Window size in points; 0 x 0 picks DefaultWindowSize for the world's logical screen.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  // Wait for the display's refresh when presenting (the loop also never runs faster than maxFps).
+  bool vsync = true;
+  // Upper bound of the frame rate, frames per second; 0: no bound beyond vsync.
+  int maxFps = 60;
+  // The longest delta handed to a frame, seconds: after a stall (a dragged window, a debugger)
+  // the game steps once by this much instead of jumping.
+  float maxDelta = 0.1f;
+  // Frames to run before returning; 0: until the window closes or the game asks to quit.
+  std::uint64_t maxFrames = 0;
+  // Font file for UI text; empty: the installed CJK font, else any TrueType font found.
+  std::string fontPath;
+  // false: no audio device is opened (sounds keep their timing, silent).
+  bool audio = true;
+};
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+#include "engine/desktop/desktop_runner.hpp"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/render_system.hpp"
+
+namespace eng {
+
+DesktopRunner::DesktopRunner(Private, World& world, const DesktopOptions& options) : world_(world), options_(options) {}
+
+std::unique_ptr<DesktopRunner> DesktopRunner::Create(World& world, const DesktopOptions& options) {
+  auto r = std::make_unique<DesktopRunner>(Private{}, world, options);
+  r->window_ = DesktopWindow::Open(world, options);
+  if (!r->window_) return nullptr;
+  std::unique_ptr<GlRenderer> gl = GlRenderer::Create(*r->window_, options.fontPath);
+  if (!gl) return nullptr;
+  r->renderer_ = gl.get();
+  world.GetSystem<RenderSystem>().SetRenderer(std::move(gl));
+  if (options.audio) {
+    auto audio = std::make_unique<SdlAudioBackend>();
+    r->audio_ = audio.get();
+    world.GetSystem<AudioSystem>().SetBackend(std::move(audio));
+  }
+  return r;
+}
+
+DesktopRunner::~DesktopRunner() {
+  // Only take back what is still ours: the game may have installed other backends since.
+  if (renderer_) {
+    if (auto* rs = world_.FindSystem<RenderSystem>(); rs && &rs->renderer() == renderer_) rs->SetRenderer(nullptr);
+  }
+  if (audio_) {
+    if (auto* as = world_.FindSystem<AudioSystem>(); as && &as->backend() == audio_) as->SetBackend(nullptr);
+  }
+}
+
+std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double target = options_.maxFps > 0 ? 1.0 / options_.maxFps : 0.0;
+  const float maxDelta = options_.maxDelta > 0.0f ? options_.maxDelta : 0.1f;
+  std::uint64_t frames = 0;
+  Uint64 last = SDL_GetPerformanceCounter();
+  // The first frame has no previous one to measure from.
+  double delta = target > 0.0 ? target : 1.0 / 60.0;
+  while (!world_.quitRequested() && (options_.maxFrames == 0 || frames < options_.maxFrames)) {
+    window_->PumpEvents();
+    if (world_.quitRequested()) break;
+    world_.Tick(std::clamp(static_cast<float>(delta), 1e-4f, maxDelta));
+    ++frames;
+    if (afterFrame) afterFrame();
+    if (target > 0.0) {
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+      if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    delta = static_cast<double>(now - last) / frequency;
+    last = now;
+  }
+  return frames;
+}
+
+int RunDesktop(World& world, const DesktopOptions& options, const std::function<void()>& afterFrame) {
+  std::unique_ptr<DesktopRunner> runner = DesktopRunner::Create(world, options);
+  if (!runner) return 1;
+  const std::uint64_t frames = runner->Run(afterFrame);
+  Log::Info("desktop: window closed after " + std::to_string(frames) + " frames");
+  return 0;
+}
+
+}  // namespace eng

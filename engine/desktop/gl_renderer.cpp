@@ -1,0 +1,559 @@
+#include "engine/desktop/gl_renderer.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/desktop/desktop_window.hpp"
+#include "engine/desktop/screen_fit.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace eng {
+namespace {
+
+// Caches keep what was used in the last few seconds of frames and are swept now and then.
+constexpr std::uint64_t kKeepFrames = 300;
+constexpr std::uint64_t kSweepEvery = 60;
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+void main() {
+  vNormal = uNormalMatrix * aNormal;
+  gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+uniform vec4 uColour;
+uniform vec3 uToLight;
+uniform vec2 uLight;  // ambient, diffuse; (1, 0) draws unlit
+out vec4 oColour;
+void main() {
+  float d = max(dot(normalize(vNormal), uToLight), 0.0);
+  oColour = vec4(uColour.rgb * (uLight.x + uLight.y * d), uColour.a);
+}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uProjection;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColour;
+uniform float uTextured;
+out vec4 oColour;
+void main() {
+  vec4 t = uTextured > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
+  oColour = uColour * t;
+}
+)";
+
+glm::vec3 ToLight() { return -glm::normalize(GlRenderer::kLightDirection); }
+
+}  // namespace
+
+// ---- screenshot ------------------------------------------------------------------------------
+
+glm::u8vec4 Screenshot::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return glm::u8vec4(0);
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+glm::u8vec4 Screenshot::AtScreenPoint(glm::vec2 p, glm::ivec2 logical) const {
+  if (logical.x <= 0 || logical.y <= 0) return glm::u8vec4(0);
+  const int x = static_cast<int>(std::floor(p.x * static_cast<float>(width) / static_cast<float>(logical.x)));
+  const int y = static_cast<int>(std::floor(p.y * static_cast<float>(height) / static_cast<float>(logical.y)));
+  return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+}
+
+bool Screenshot::SaveBmp(const std::string& path) const {
+  if (empty()) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    Log::Warning("desktop: cannot save " + path + " (" + SDL_GetError() + ")");
+    return false;
+  }
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)  // files go top-down
+    std::memcpy(
+        static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch),
+        rgba.data() + static_cast<std::size_t>(height - 1 - y) * row, row);
+  const bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
+  if (!ok) Log::Warning("desktop: cannot save " + path + " (" + SDL_GetError() + ")");
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+// ---- set-up ----------------------------------------------------------------------------------
+
+GlRenderer::GlRenderer(Private, DesktopWindow& window) : window_(window.sdlWindow()), context_(window.contextLife()) {
+  blended_.reserve(64);
+  lineVertices_.reserve(256);
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(DesktopWindow& window, const std::string& fontPath) {
+  auto r = std::make_unique<GlRenderer>(Private{}, window);
+  if (!r->Init(fontPath)) return nullptr;
+  return r;
+}
+
+GLuint GlRenderer::Compile(const char* name, const char* vertex, const char* fragment) {
+  auto shader = [&](GLenum type, const char* source) -> GLuint {
+    const GLuint s = gl_.CreateShader(type);
+    gl_.ShaderSource(s, 1, &source, nullptr);
+    gl_.CompileShader(s);
+    GLint ok = GL_FALSE;
+    gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      char info[1024] = {};
+      gl_.GetShaderInfoLog(s, sizeof info, nullptr, info);
+      Log::Error(std::string("desktop: the ") + name + " shader does not compile: " + info);
+      gl_.DeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  const GLuint vs = shader(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = shader(GL_FRAGMENT_SHADER, fragment);
+  if (!vs || !fs) {
+    if (vs) gl_.DeleteShader(vs);
+    if (fs) gl_.DeleteShader(fs);
+    return 0;
+  }
+  const GLuint p = gl_.CreateProgram();
+  gl_.AttachShader(p, vs);
+  gl_.AttachShader(p, fs);
+  gl_.LinkProgram(p);
+  gl_.DeleteShader(vs);
+  gl_.DeleteShader(fs);
+  GLint ok = GL_FALSE;
+  gl_.GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char info[1024] = {};
+    gl_.GetProgramInfoLog(p, sizeof info, nullptr, info);
+    Log::Error(std::string("desktop: the ") + name + " shaders do not link: " + info);
+    gl_.DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+bool GlRenderer::Init(const std::string& fontPath) {
+  if (context_.expired()) {
+    Log::Error("desktop: the renderer needs an open window");
+    return false;
+  }
+  std::string missing;
+  if (!gl_.Load(missing)) {
+    Log::Error("desktop: OpenGL function " + missing + " is missing; OpenGL 3.3 core is needed");
+    return false;
+  }
+  meshProgram_.id = Compile("mesh", kMeshVertex, kMeshFragment);
+  uiProgram_.id = Compile("UI", kUiVertex, kUiFragment);
+  if (!meshProgram_.id || !uiProgram_.id) {
+    Release();
+    return false;
+  }
+  meshProgram_.mvp = gl_.GetUniformLocation(meshProgram_.id, "uMvp");
+  meshProgram_.normalMatrix = gl_.GetUniformLocation(meshProgram_.id, "uNormalMatrix");
+  meshProgram_.colour = gl_.GetUniformLocation(meshProgram_.id, "uColour");
+  meshProgram_.light = gl_.GetUniformLocation(meshProgram_.id, "uToLight");
+  meshProgram_.lit = gl_.GetUniformLocation(meshProgram_.id, "uLight");
+  uiProgram_.projection = gl_.GetUniformLocation(uiProgram_.id, "uProjection");
+  uiProgram_.colour = gl_.GetUniformLocation(uiProgram_.id, "uColour");
+  uiProgram_.textured = gl_.GetUniformLocation(uiProgram_.id, "uTextured");
+  uiProgram_.texture = gl_.GetUniformLocation(uiProgram_.id, "uTexture");
+
+  // Line bands: positions only; the normal attribute stays at a constant (lighting is off for them).
+  gl_.GenVertexArrays(1, &lineVao_);
+  gl_.GenBuffers(1, &lineVbo_);
+  gl_.BindVertexArray(lineVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  gl_.EnableVertexAttribArray(0);
+  gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  gl_.DisableVertexAttribArray(1);
+  gl_.VertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
+
+  // UI quads: four corners of (x, y, u, v), rewritten per quad.
+  gl_.GenVertexArrays(1, &quadVao_);
+  gl_.GenBuffers(1, &quadVbo_);
+  gl_.BindVertexArray(quadVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  gl_.BufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+  gl_.EnableVertexAttribArray(0);
+  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  gl_.EnableVertexAttribArray(1);
+  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+  gl_.BindVertexArray(0);
+
+  texts_ = std::make_unique<TextCache>(gl_, FindUiFont(fontPath));
+  CheckErrors();
+  return true;
+}
+
+void GlRenderer::Release() {
+  if (context_.expired()) return;  // the context took its objects with it
+  texts_.reset();
+  for (auto& [id, g] : meshes_) {
+    gl_.DeleteBuffers(1, &g.vbo);
+    gl_.DeleteBuffers(1, &g.ebo);
+    gl_.DeleteVertexArrays(1, &g.vao);
+  }
+  meshes_.clear();
+  if (lineVbo_) gl_.DeleteBuffers(1, &lineVbo_);
+  if (lineVao_) gl_.DeleteVertexArrays(1, &lineVao_);
+  if (quadVbo_) gl_.DeleteBuffers(1, &quadVbo_);
+  if (quadVao_) gl_.DeleteVertexArrays(1, &quadVao_);
+  if (meshProgram_.id) gl_.DeleteProgram(meshProgram_.id);
+  if (uiProgram_.id) gl_.DeleteProgram(uiProgram_.id);
+  lineVbo_ = lineVao_ = quadVbo_ = quadVao_ = 0;
+  meshProgram_.id = uiProgram_.id = 0;
+}
+
+GlRenderer::~GlRenderer() {
+  if (context_.expired() && texts_) {
+    // Only the font handles are ours to free; the textures went with the context.
+    texts_->Abandon();
+  }
+  Release();
+}
+
+float GlRenderer::Lighting(const glm::vec3& normal) {
+  return kAmbient + kDiffuse * std::max(glm::dot(glm::normalize(normal), ToLight()), 0.0f);
+}
+
+// ---- frame -----------------------------------------------------------------------------------
+
+void GlRenderer::DrawFrame(World& world, const FrameView& view) {
+  if (context_.expired() || !window_) return;  // the window is gone: nothing to draw into
+  glm::ivec2 drawable(0);
+  SDL_GL_GetDrawableSize(window_, &drawable.x, &drawable.y);
+  const ScreenBox box = FitScreen({view.width, view.height}, drawable);
+  const int vx = static_cast<int>(std::lround(box.x)), vy = static_cast<int>(std::lround(box.y));
+  const int vw = static_cast<int>(std::lround(box.width)), vh = static_cast<int>(std::lround(box.height));
+
+  gl_.Disable(GL_SCISSOR_TEST);
+  gl_.Viewport(0, 0, drawable.x, drawable.y);
+  gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  if (vw > 0 && vh > 0) {
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.Scissor(vx, vy, vw, vh);
+    gl_.Viewport(vx, vy, vw, vh);
+    gl_.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view.camera) DrawScene(view);
+    DrawUi(world, view, static_cast<float>(vh) / static_cast<float>(std::max(view.height, 1)));
+  }
+  gl_.BindVertexArray(0);
+  gl_.UseProgram(0);
+  CheckErrors();
+  if (captureNext_) {
+    captureNext_ = false;
+    Capture(vx, vy, vw, vh);
+  }
+  SDL_GL_SwapWindow(window_);
+
+  if (view.frame % kSweepEvery == 0) {
+    texts_->Sweep(view.frame, kKeepFrames);
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (it->second.lastUsed + kKeepFrames < view.frame) {
+        gl_.DeleteBuffers(1, &it->second.vbo);
+        gl_.DeleteBuffers(1, &it->second.ebo);
+        gl_.DeleteVertexArrays(1, &it->second.vao);
+        it = meshes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh, std::uint64_t frame) {
+  auto it = meshes_.find(mesh.id());
+  if (it == meshes_.end()) {
+    GpuMesh g;
+    const auto& p = mesh.positions();
+    const auto& n = mesh.normals();
+    std::vector<float> interleaved;
+    interleaved.reserve(p.size() * 6);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      interleaved.insert(interleaved.end(), {p[i].x, p[i].y, p[i].z});
+      const glm::vec3 normal = i < n.size() ? n[i] : glm::vec3(0, 1, 0);
+      interleaved.insert(interleaved.end(), {normal.x, normal.y, normal.z});
+    }
+    gl_.GenVertexArrays(1, &g.vao);
+    gl_.GenBuffers(1, &g.vbo);
+    gl_.GenBuffers(1, &g.ebo);
+    gl_.BindVertexArray(g.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                   GL_STATIC_DRAW);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
+                   mesh.indices().data(), GL_STATIC_DRAW);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                            reinterpret_cast<const void*>(3 * sizeof(float)));
+    it = meshes_.emplace(mesh.id(), g).first;
+  }
+  it->second.lastUsed = frame;
+  return &it->second;
+}
+
+void GlRenderer::DrawMeshPart(const MeshDraw& d, const GpuMesh& g, std::size_t submesh,
+                              const glm::mat4& viewProjection) {
+  const Submesh& part = d.mesh->submeshes()[submesh];
+  if (part.indexCount == 0) return;
+  const Material& m = d.renderer ? d.renderer->MaterialFor(submesh) : Material::Default();
+  const glm::mat3 linear(d.model);
+  const float det = glm::determinant(linear);
+  // Mirrored objects turn their triangles around on screen.
+  gl_.FrontFace(det < 0.0f ? GL_CW : GL_CCW);
+  const glm::mat4 mvp = viewProjection * d.model;
+  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+  gl_.UniformMatrix4fv(meshProgram_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  gl_.UniformMatrix3fv(meshProgram_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  gl_.Uniform4f(meshProgram_.colour, m.colour.r, m.colour.g, m.colour.b, std::clamp(m.colour.a, 0.0f, 1.0f));
+  gl_.BindVertexArray(g.vao);
+  gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) * sizeof(std::uint32_t)));
+}
+
+void GlRenderer::DrawScene(const FrameView& view) {
+  const glm::mat4 viewProjection = view.projection * view.view;
+  const glm::mat4 cameraToWorld = glm::inverse(view.view);
+  const glm::vec3 cameraPosition(cameraToWorld[3]);
+  const glm::vec3 cameraForward = -glm::vec3(cameraToWorld[2]);  // GL view space looks down -z
+
+  gl_.UseProgram(meshProgram_.id);
+  const glm::vec3 toLight = ToLight();
+  gl_.Uniform3f(meshProgram_.light, toLight.x, toLight.y, toLight.z);
+  gl_.Uniform2f(meshProgram_.lit, kAmbient, kDiffuse);
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LESS);
+  gl_.Enable(GL_CULL_FACE);
+  gl_.CullFace(GL_BACK);
+  gl_.Disable(GL_BLEND);
+  gl_.DepthMask(GL_TRUE);
+
+  blended_.clear();
+  for (const MeshDraw& d : view.meshes) {
+    // An object scaled to nothing has no surface to show (and no normal matrix).
+    if (std::fabs(glm::determinant(glm::mat3(d.model))) < 1e-12f) continue;
+    GpuMesh* g = Upload(*d.mesh, view.frame);
+    for (std::size_t i = 0; i < d.mesh->submeshes().size(); ++i) {
+      const Material& m = d.renderer ? d.renderer->MaterialFor(i) : Material::Default();
+      if (m.colour.a <= 0.0f) continue;
+      if (m.colour.a < 1.0f) {
+        blended_.push_back({&d, i, glm::dot(glm::vec3(d.model[3]) - cameraPosition, cameraForward)});
+        continue;
+      }
+      DrawMeshPart(d, *g, i, viewProjection);
+    }
+  }
+  gl_.FrontFace(GL_CCW);
+
+  DrawLines(view, viewProjection, false);
+
+  if (!blended_.empty() || !view.lines.empty()) {
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.DepthMask(GL_FALSE);
+    DrawLines(view, viewProjection, true);
+    gl_.UseProgram(meshProgram_.id);
+    gl_.Uniform2f(meshProgram_.lit, kAmbient, kDiffuse);
+    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    for (const Blended& b : blended_)
+      DrawMeshPart(*b.draw, *Upload(*b.draw->mesh, view.frame), b.submesh, viewProjection);
+    gl_.FrontFace(GL_CCW);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Disable(GL_BLEND);
+  }
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Disable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass) {
+  if (view.lines.empty()) return;
+  const glm::mat4 cameraToWorld = glm::inverse(view.view);
+  const glm::vec3 cameraPosition(cameraToWorld[3]);
+  const glm::vec3 cameraRight(cameraToWorld[0]);
+  gl_.UseProgram(meshProgram_.id);
+  gl_.Uniform2f(meshProgram_.lit, 1.0f, 0.0f);
+  gl_.UniformMatrix4fv(meshProgram_.mvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  const glm::mat3 identity(1.0f);
+  gl_.UniformMatrix3fv(meshProgram_.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
+  gl_.Disable(GL_CULL_FACE);  // a band's winding depends on which way it runs
+  gl_.BindVertexArray(lineVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  for (const LineDraw& l : view.lines) {
+    const LineStripRenderer& r = *l.renderer;
+    const float alpha = std::clamp(r.material.colour.a, 0.0f, 1.0f);
+    if (alpha <= 0.0f || (alpha < 1.0f) != blendedPass) continue;
+    const std::size_t n = r.points.size();
+    const float half = std::max(r.width, 0.0f) * 0.5f;
+    lineVertices_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const glm::vec3 p = r.WorldPoint(i);
+      const glm::vec3 along = r.WorldPoint(std::min(i + 1, n - 1)) - r.WorldPoint(i > 0 ? i - 1 : 0);
+      glm::vec3 side = glm::cross(along, cameraPosition - p);
+      // Seen end-on (or a repeated point): any band across the view will do.
+      side = glm::length(side) > 1e-8f ? glm::normalize(side) : cameraRight;
+      lineVertices_.push_back(p - side * half);
+      lineVertices_.push_back(p + side * half);
+    }
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(glm::vec3)),
+                   lineVertices_.data(), GL_STREAM_DRAW);
+    gl_.Uniform4f(meshProgram_.colour, r.material.colour.r, r.material.colour.g, r.material.colour.b, alpha);
+    gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(lineVertices_.size()));
+  }
+  gl_.Enable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture) {
+  // Texture rows are top-down: the top edge takes v = 0.
+  const float v[16] = {min.x, min.y, 0.0f, 1.0f, max.x, min.y, 1.0f, 1.0f,
+                       min.x, max.y, 0.0f, 0.0f, max.x, max.y, 1.0f, 0.0f};
+  gl_.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
+  gl_.Uniform4f(uiProgram_.colour, colour.r, colour.g, colour.b, colour.a);
+  gl_.Uniform1f(uiProgram_.textured, texture ? 1.0f : 0.0f);
+  if (texture) gl_.BindTexture(GL_TEXTURE_2D, texture);
+  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint64_t frame) {
+  const auto& text = static_cast<const Text&>(*item.graphic);
+  if (text.text.empty() || !texts_->hasFont()) return;
+  const UiArea& r = item.screenRect;
+  const int size = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * item.scale.y * pixelsPerUnit));
+  if (size <= 0) return;
+  const int wrap = std::max(static_cast<int>(std::lround(r.width() * pixelsPerUnit)), 1);
+  TextLineAlign line = TextLineAlign::Left;
+  float col = 0.0f, row = 1.0f;  // where the text block sits: 0 left / bottom .. 1 right / top
+  switch (text.alignment) {
+    case TextAlignment::TopLeft:
+      break;
+    case TextAlignment::Top:
+      line = TextLineAlign::Center, col = 0.5f;
+      break;
+    case TextAlignment::TopRight:
+      line = TextLineAlign::Right, col = 1.0f;
+      break;
+    case TextAlignment::Left:
+      row = 0.5f;
+      break;
+    case TextAlignment::Center:
+      line = TextLineAlign::Center, col = 0.5f, row = 0.5f;
+      break;
+    case TextAlignment::Right:
+      line = TextLineAlign::Right, col = 1.0f, row = 0.5f;
+      break;
+    case TextAlignment::BottomLeft:
+      row = 0.0f;
+      break;
+    case TextAlignment::Bottom:
+      line = TextLineAlign::Center, col = 0.5f, row = 0.0f;
+      break;
+    case TextAlignment::BottomRight:
+      line = TextLineAlign::Right, col = 1.0f, row = 0.0f;
+      break;
+  }
+  const TextCache::Entry& e = texts_->Get(text.text, size, wrap, line, frame);
+  if (!e.texture) return;
+  // The texture is in drawable pixels; the screen is in logical ones.
+  const glm::vec2 extent(static_cast<float>(e.width) / pixelsPerUnit, static_cast<float>(e.height) / pixelsPerUnit);
+  glm::vec2 min(r.min.x + (r.width() - extent.x) * col, r.min.y + (r.height() - extent.y) * row);
+  // Whole drawable pixels keep the glyphs sharp.
+  min = glm::round(min * pixelsPerUnit) / pixelsPerUnit;
+  DrawQuad(min, min + extent, item.color, e.texture);
+}
+
+void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit) {
+  auto* ui = world.FindSystem<UiEventSystem>();
+  if (!ui) return;
+  const UiDrawList& list = ui->BuildDrawList();
+  if (list.items().empty()) return;
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Enable(GL_BLEND);
+  gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_.UseProgram(uiProgram_.id);
+  const glm::mat4 projection =
+      glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
+  gl_.UniformMatrix4fv(uiProgram_.projection, 1, GL_FALSE, glm::value_ptr(projection));
+  gl_.Uniform1i(uiProgram_.texture, 0);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindVertexArray(quadVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  for (const UiDrawItem& item : list.items()) {
+    if (item.color.a <= 0.0f) continue;
+    if (dynamic_cast<const Text*>(item.graphic)) {
+      DrawText(item, pixelsPerUnit, view.frame);
+      continue;
+    }
+    glm::vec2 min = item.screenRect.min, max = item.screenRect.max;
+    if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+      // No pictures are loaded on the desktop: an image shows as a rectangle of its colour.
+      const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+      if (image->fill == ImageFill::Horizontal) max.x = min.x + (max.x - min.x) * fill;
+      if (image->fill == ImageFill::Vertical) max.y = min.y + (max.y - min.y) * fill;
+    }
+    if (max.x <= min.x || max.y <= min.y) continue;
+    DrawQuad(min, max, item.color, 0);
+  }
+  gl_.Disable(GL_BLEND);
+}
+
+void GlRenderer::Capture(int x, int y, int width, int height) {
+  capture_.width = std::max(width, 0);
+  capture_.height = std::max(height, 0);
+  capture_.rgba.assign(static_cast<std::size_t>(capture_.width) * static_cast<std::size_t>(capture_.height) * 4, 0);
+  if (capture_.rgba.empty()) return;
+  gl_.ReadBuffer(GL_BACK);
+  gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl_.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, capture_.rgba.data());
+  CheckErrors();
+}
+
+void GlRenderer::CheckErrors() {
+  for (int i = 0; i < 16; ++i) {  // a lost context can report errors forever
+    const GLenum e = gl_.GetError();
+    if (e == GL_NO_ERROR) return;
+    if (!errorLogged_) {
+      errorLogged_ = true;
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%04X", e);
+      Log::Error(std::string("desktop: OpenGL error ") + code + " (reported once)");
+    }
+  }
+}
+
+}  // namespace eng

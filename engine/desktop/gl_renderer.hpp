@@ -1,0 +1,128 @@
+#pragma once
+// The desktop's drawing backend: OpenGL 3.3 core into the window's context.
+//
+// Each frame: the logical screen's box in the window (aspect kept, black bars outside) is cleared
+// with the camera's background; the 3D scene is drawn from the main camera (opaque meshes, then
+// line strips as camera-facing bands, then blended meshes far to near), lit by one directional
+// light plus ambient; then the UI draw list on top in screen space (images as rectangles of their
+// colour, texts through SDL_ttf), with the opacity the canvas groups give; then the frame is shown.
+//
+// Meshes go to the GPU once per Mesh::id() and text textures are cached; both are dropped when
+// unused for a few seconds. Colours are written as given (no gamma conversion). No pictures are
+// loaded on the desktop, so an image's sprite name is not looked up, and every text uses the UI
+// font (FindUiFont) whatever its font name.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/desktop/gl_api.hpp"
+#include "engine/desktop/text_cache.hpp"
+#include "engine/render/renderer.hpp"
+
+struct SDL_Window;
+
+namespace eng {
+
+class DesktopWindow;
+struct UiDrawItem;
+
+// Pixels read back from a drawn frame: the logical screen's box, in drawable pixels.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // rows bottom-up, 4 bytes per pixel
+
+  bool empty() const { return rgba.empty(); }
+  // Origin at the bottom left; (0, 0, 0, 0) outside.
+  glm::u8vec4 At(int x, int y) const;
+  // The pixel under a logical screen point of a `logical`-sized screen.
+  glm::u8vec4 AtScreenPoint(glm::vec2 point, glm::ivec2 logical) const;
+  // Writes a BMP file (for looking at a test's frame); false, logged, on failure.
+  bool SaveBmp(const std::string& path) const;
+};
+
+class GlRenderer final : public Renderer {
+  struct Private {};
+
+ public:
+  // The direction light travels in, world space (from above, the left and behind the camera).
+  static constexpr glm::vec3 kLightDirection{0.35f, -0.8f, 0.5f};
+  static constexpr float kAmbient = 0.45f;  // light on faces turned away from it, 0..1
+  static constexpr float kDiffuse = 0.55f;  // added on faces turned to it
+
+  // Needs the window's context current (it is after DesktopWindow::Open). Null, with an error
+  // logged, when an entry point is missing or a shader does not build. `fontPath` as FindUiFont.
+  static std::unique_ptr<GlRenderer> Create(DesktopWindow& window, const std::string& fontPath = {});
+  GlRenderer(Private, DesktopWindow& window);
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void DrawFrame(World& world, const FrameView& view) override;
+
+  // The next frame is read back (before it is shown) into lastCapture().
+  void CaptureNextFrame() { captureNext_ = true; }
+  const Screenshot& lastCapture() const { return capture_; }
+
+  // The brightness factor a face with unit world normal `normal` is drawn with.
+  static float Lighting(const glm::vec3& normal);
+
+  std::size_t gpuMeshCount() const { return meshes_.size(); }
+  const TextCache& texts() const { return *texts_; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ebo = 0;
+    std::uint64_t lastUsed = 0;
+  };
+  struct Blended {
+    const MeshDraw* draw;
+    std::size_t submesh;
+    float depth;  // distance in front of the camera
+  };
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint mvp = -1, normalMatrix = -1, colour = -1, light = -1, lit = -1;
+  };
+  struct UiProgram {
+    GLuint id = 0;
+    GLint projection = -1, colour = -1, textured = -1, texture = -1;
+  };
+
+  bool Init(const std::string& fontPath);
+  GLuint Compile(const char* name, const char* vertex, const char* fragment);
+  GpuMesh* Upload(const Mesh& mesh, std::uint64_t frame);
+  void DrawScene(const FrameView& view);
+  void DrawMeshPart(const MeshDraw& d, const GpuMesh& g, std::size_t submesh, const glm::mat4& viewProjection);
+  void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
+  void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
+  void DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture);
+  void DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint64_t frame);
+  void Capture(int x, int y, int width, int height);
+  void CheckErrors();
+  void Release();
+
+  GlApi gl_;
+  SDL_Window* window_;
+  std::weak_ptr<const void> context_;  // expires with the window's GL context
+  MeshProgram meshProgram_;
+  UiProgram uiProgram_;
+  std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+  GLuint lineVao_ = 0, lineVbo_ = 0;
+  GLuint quadVao_ = 0, quadVbo_ = 0;
+  std::unique_ptr<TextCache> texts_;
+  // Reused every frame.
+  std::vector<Blended> blended_;
+  std::vector<glm::vec3> lineVertices_;
+  bool captureNext_ = false;
+  Screenshot capture_;
+  bool errorLogged_ = false;
+};
+
+}  // namespace eng

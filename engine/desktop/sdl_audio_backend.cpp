@@ -1,0 +1,62 @@
+#include "engine/desktop/sdl_audio_backend.hpp"
+
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+
+SdlAudioBackend::SdlAudioBackend() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("desktop: no audio (") + SDL_GetError() + "); sounds are silent");
+    return;
+  }
+  subsystem_ = true;
+  SDL_AudioSpec want{};
+  want.freq = mixer_.outputRate();
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 1024;  // ~23 ms at 44.1 kHz: short enough for a tap's sound, long enough not to starve
+  want.callback = &SdlAudioBackend::Fill;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts our mono float stream to whatever the device wants.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    Log::Warning(std::string("desktop: no audio device (") + SDL_GetError() + "); sounds are silent");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+  // Closing waits for the callback to return, so the mixer outlives every Fill.
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystem_ && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void SdlAudioBackend::Fill(void* self, std::uint8_t* stream, int bytes) {
+  auto* backend = static_cast<SdlAudioBackend*>(self);
+  const auto frames = static_cast<std::size_t>(bytes > 0 ? bytes : 0) / sizeof(float);
+  // SDL hands a buffer aligned for the format it was opened with (32-bit float).
+  backend->mixer_.Mix(reinterpret_cast<float*>(stream), frames);
+}
+
+void SdlAudioBackend::Start(const Voice& voice) {
+  if (device_ != 0) mixer_.Start(voice);
+}
+
+void SdlAudioBackend::Update(const Voice& voice) {
+  if (device_ != 0) mixer_.Update(voice);
+}
+
+void SdlAudioBackend::Stop(std::uint64_t id) {
+  if (device_ != 0) mixer_.Stop(id);
+}
+
+}  // namespace eng

@@ -1,0 +1,202 @@
+#pragma once
+// Internal to eng_physics: the Bullet objects behind the physics components and the system that
+// owns them. Included only by engine/physics/*.cpp; nothing outside sees Bullet.
+//
+// Sections: conversions, records (body, collider, joint), the system state.
+//
+// Invariants:
+// - A body's btCompoundShape children are exactly BodyState::children, in the same order; child
+//   index i of a contact point or ray hit names children[i].
+// - A constraint is in the dynamics world only while both its bodies are; a body leaves the world
+//   only after its constraints did.
+// - seenPose is the object's poseVersion() the simulation last agreed with; a different value means
+//   game code wrote the pose (or reparented the object) since.
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/physics.hpp"
+
+namespace eng::physics_detail {
+
+// ---- conversions ---------------------------------------------------------------------------
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return {static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z())};
+}
+
+// 1 on free axes, 0 on frozen ones.
+glm::vec3 LinearMask(RigidBodyConstraints c);
+glm::vec3 AngularMask(RigidBodyConstraints c);
+
+// ---- records -------------------------------------------------------------------------------
+
+struct BodyState;
+struct ColliderState;
+
+// What a Bullet collision object stands for; its user pointer points here.
+struct ObjectTag {
+  BodyState* owner = nullptr;          // the body it moves with; null for a static collider
+  ColliderState* collider = nullptr;   // single-collider objects; null for a body's compound
+  bool dynamic = false;                // a non-kinematic body's compound
+  bool moving = false;                 // belongs to a body
+  bool trigger = false;
+};
+
+struct BodyState {
+  RigidBody* component = nullptr;
+  std::unique_ptr<btCompoundShape> shape;
+  std::unique_ptr<btRigidBody> body;
+  ObjectTag tag;
+  std::vector<ColliderState*> children;  // solid colliders, compound order
+  std::vector<ColliderState*> triggers;  // trigger colliders that follow this body
+  bool inWorld = false;
+  bool massDirty = true;
+  bool moved = false;  // a MovePosition/MoveRotation was applied for this step
+  std::uint64_t seenPose = 0;
+  int depth = 0;  // ancestors of its object; parents are written back before children
+  btVector3 preStepVelocity{0, 0, 0};
+};
+
+struct ColliderState {
+  Collider* component = nullptr;
+  std::uint64_t id = 0;  // the component's Object::id, never reused: keys contact pairs
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+  ObjectTag tag;
+  bool enabled = false;  // the component is active and wants to be simulated
+  bool placed = false;
+  bool shapeDirty = true;
+  bool planeOnBodyLogged = false;
+  BodyState* owner = nullptr;
+  int childIndex = -1;       // in owner's compound; -1 for triggers and static colliders
+  btTransform local;         // pose in its owner's frame (with center); world pose when static
+  glm::vec3 scale{1.0f};     // the object's world scale the shape was built for
+  float volume = 0.0f;       // m³, for the owner's inertia
+  std::uint64_t seenPose = 0;
+};
+
+struct JointState {
+  FixedJoint* component = nullptr;
+  std::unique_ptr<btGeneric6DofConstraint> constraint;
+  BodyState* a = nullptr;  // its object's body
+  BodyState* b = nullptr;  // the connected body; null when held to the world
+  bool enabled = false;
+  bool dirty = true;
+  bool broken = false;
+  bool missingBodyLogged = false;
+};
+
+// A pair of colliders touching after a step; lo has the lower id.
+struct Touch {
+  std::uint64_t lo = 0, hi = 0;
+  ColliderState* a = nullptr;  // lo
+  ColliderState* b = nullptr;  // hi
+  float minSeparation = 0.0f;
+  std::size_t count = 0;
+  std::array<ContactPoint, Collision::kMaxContacts> points{};  // normals towards a
+  bool trigger = false;
+};
+
+struct PairKey {
+  std::uint64_t lo = 0, hi = 0;
+  auto operator<=>(const PairKey&) const = default;
+};
+
+// A contact or overlap that began in the last step, waiting for delivery to the hooks.
+struct ContactEvent {
+  Ref<Collider> a, b;
+  bool trigger = false;
+  glm::vec3 velocityA{0.0f}, velocityB{0.0f};
+  std::size_t count = 0;
+  std::array<ContactPoint, Collision::kMaxContacts> points{};  // normals towards a
+};
+
+// Rejects pairs that can never report or push: parts of one body, and pairs with nothing dynamic
+// unless a trigger on a body is involved.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+// ---- the system state ------------------------------------------------------------------------
+
+struct SystemState {
+  explicit SystemState(World& world);
+  ~SystemState();
+
+  // Components call these from their hooks and setters.
+  void EnableBody(RigidBody& rb);
+  void DisableBody(RigidBody& rb);
+  void DestroyBody(RigidBody& rb);
+  void ConfigureBody(BodyState& b);  // flags, gravity, damping, factors, mass (in or out of the world)
+  void ReinsertBody(BodyState& b);   // after a change of kind (kinematic) while simulated
+  void UpdateMass(BodyState& b);
+  void EnableCollider(Collider& c);
+  void DisableCollider(Collider& c);
+  void DestroyCollider(Collider& c);
+  void EnableJoint(FixedJoint& j);
+  void DisableJoint(FixedJoint& j);
+  void DestroyJoint(FixedJoint& j);
+  BodyState* FindOwner(const SceneObject* object) const;
+
+  // Brings the simulation in line with the scene: colliders placed, joints built, poses written by
+  // game code applied. Runs before every step and every ray cast.
+  void Sync();
+  // Places colliders added or changed since the last sync, so mass and inertia are current.
+  void Settle();
+  void Step(float dt);
+  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, QueryTriggers triggers,
+               RaycastHit* closest, std::vector<RaycastHit>* all);
+
+  void RebuildStructure();
+  void Place(ColliderState& cs, BodyState* owner);
+  void Unplace(ColliderState& cs);
+  void BuildShape(ColliderState& cs);
+  void ComputeLocal(ColliderState& cs, BodyState* owner);
+  void SyncPoses();
+  void RebuildJoints();
+  void DetachJointsOf(BodyState& b);
+  void RemoveConstraint(JointState& j);
+  void SortWriteOrder();
+  void WriteBack();
+  void ScanContacts();
+  void Deliver();
+  ColliderState* Resolve(const btCollisionObject* obj, int index) const;
+
+  World& world;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  std::vector<std::unique_ptr<BodyState>> bodies;       // registration order
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<std::unique_ptr<JointState>> joints;
+  std::vector<BodyState*> writeOrder;  // simulated bodies, by depth
+  bool structureDirty = false;
+  bool jointsDirty = false;
+  bool orderDirty = false;
+  bool stepping = false;
+  float lastStep = World::kPhysicsStep;
+
+  // Per-step scratch, kept between steps so a steady step allocates nothing.
+  std::vector<Touch> touches;
+  std::vector<PairKey> touching;      // pairs in contact after the last step, sorted
+  std::vector<PairKey> nextTouching;
+  std::vector<ContactEvent> events;
+};
+
+}  // namespace eng::physics_detail

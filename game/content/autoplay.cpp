@@ -1,0 +1,186 @@
+#include "game/content/autoplay.hpp"
+
+#include <cstdio>
+
+#include "engine/input/input.hpp"
+#include "engine/render/render.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/content/flight_content.hpp"
+#include "game/gameplay/distance_mgr.hpp"
+#include "game/gameplay/my_joystick.hpp"
+#include "game/gameplay/plane.hpp"
+#include "game/ui/windows.hpp"
+
+namespace {
+
+constexpr int kFinger = 0;
+constexpr int kPlayScene = 2;
+constexpr int kDragFrames = 10;
+constexpr float kDragPixelsPerFrame = 20.0f;  // 200 px down: the plane comes back 10 m
+constexpr int kSteerRampFrames = 8;
+
+glm::vec2 ScreenCentre(const eng::SceneObject& o) {
+  const eng::UiRect* rect = o.GetComponent<eng::UiRect>();
+  return rect ? rect->screenRect().center() : glm::vec2(0.0f);
+}
+
+}  // namespace
+
+Autoplay::Autoplay(eng::World& world, Output output) : world_(world), output_(std::move(output)) {
+  if (!output_) output_ = [](std::string_view line) {
+      std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+      std::fflush(stdout);  // keeps the script's lines in step with the log on standard error
+    };
+  start_ = stepStart_ = world_.time();
+}
+
+Autoplay::~Autoplay() {
+  if (plane_) plane_->OnStateChanged.Remove(Callback<PlaneStateType>::Bind<&Autoplay::OnStateChanged>(this));
+}
+
+void Autoplay::OnStateChanged(PlaneStateType t) {
+  states_.push_back(t);
+  output_("autoplay: state " + std::string(PlaneStateTypeName(t)));
+}
+
+void Autoplay::Go(Step next) {
+  step_ = next;
+  stepStart_ = world_.time();
+  stepFrames_ = 0;
+}
+
+void Autoplay::Fail(std::string why) {
+  failure_ = std::move(why);
+  output_("autoplay: failed: " + failure_);
+  eng::Input::Of(world_).Reset();
+  Go(Step::Failed);
+}
+
+double Autoplay::SinceStep() const { return world_.time() - stepStart_; }
+
+bool Autoplay::Steer(glm::vec2 offset, double holdSeconds) {
+  eng::Input& input = eng::Input::Of(world_);
+  if (stepFrames_ == 0) {
+    const MyJoyStick* stick = plane_ ? plane_->MyJoyStick() : nullptr;
+    if (!stick || !stick->isActiveAndEnabled()) return false;  // its window is still opening
+    press_ = ScreenCentre(*stick->object());
+    input.BeginTouch(kFinger, press_);
+    touching_ = true;
+  } else if (stepFrames_ <= kSteerRampFrames) {
+    input.MoveTouch(kFinger, press_ + offset * (static_cast<float>(stepFrames_) / kSteerRampFrames));
+  } else if (SinceStep() >= holdSeconds) {
+    input.EndTouch(kFinger);
+    touching_ = false;
+    return true;
+  }
+  ++stepFrames_;
+  return false;
+}
+
+bool Autoplay::AfterFrame() {
+  if (finished()) return true;
+  if (world_.time() - start_ > kTimeoutSeconds) {
+    Fail("no result window after " + std::to_string(static_cast<int>(kTimeoutSeconds)) + " s");
+    return true;
+  }
+  eng::Input& input = eng::Input::Of(world_);
+  if (step_ != Step::WaitForPlay && !plane_) {
+    Fail("the plane is gone");
+    return true;
+  }
+
+  switch (step_) {
+    case Step::WaitForPlay: {
+      if (world_.activeScene().buildIndex() != kPlayScene) break;
+      Plane* plane = Plane::Instance();
+      eng::SceneObject* button = world_.FindByName(flight_content::kStartFlyButtonName);
+      // The upgrade window's opening animation is over once the button has sat still a moment.
+      if (!plane || !button || !button->activeInHierarchy() || SinceStep() < 1.0) break;
+      plane_ = plane;
+      plane->OnStateChanged.Add(Callback<PlaneStateType>::Bind<&Autoplay::OnStateChanged>(this));
+      output_("autoplay: start-fly");
+      input.BeginTouch(kFinger, ScreenCentre(*button));
+      Go(Step::TapStart);
+      break;
+    }
+    case Step::TapStart:
+      input.EndTouch(kFinger);
+      Go(Step::WaitAttached);
+      break;
+    case Step::WaitAttached:
+      if (plane_->CurrentStateType() == PlaneStateType::Attached && SinceStep() >= 0.5) Go(Step::PressPlane);
+      else if (SinceStep() > 5.0) Fail("start-fly did not attach the plane");
+      break;
+    case Step::PressPlane: {
+      const eng::Camera* camera = eng::Camera::Main();
+      if (!camera) {
+        Fail("no camera to find the plane on screen");
+        break;
+      }
+      const glm::vec3 p = camera->WorldToScreenPoint(plane_->object()->position());
+      press_ = glm::vec2(p.x, p.y);
+      output_("autoplay: finger down on the plane");
+      input.BeginTouch(kFinger, press_);
+      Go(Step::Drag);
+      break;
+    }
+    case Step::Drag:
+      if (stepFrames_ == 0 && plane_->CurrentStateType() != PlaneStateType::Dragging) {
+        if (SinceStep() > 1.0) Fail("the press on the plane did not start the drag");
+        break;
+      }
+      ++stepFrames_;
+      press_.y -= kDragPixelsPerFrame;
+      input.MoveTouch(kFinger, press_);
+      if (stepFrames_ >= kDragFrames) Go(Step::Release);
+      break;
+    case Step::Release:
+      if (SinceStep() < 0.2) break;
+      output_("autoplay: release");
+      input.EndTouch(kFinger);
+      Go(Step::WaitLaunched);
+      break;
+    case Step::WaitLaunched:
+      if (plane_->CurrentStateType() == PlaneStateType::Launched) {
+        if (SinceStep() >= 0.4) Go(Step::SteerLaunch);
+      } else if (SinceStep() > 1.0) {
+        Fail("letting go did not launch the plane");
+      }
+      break;
+    case Step::SteerLaunch:
+      // A little to the right during the launch.
+      if (Steer(glm::vec2(45.0f, 0.0f), 0.6)) Go(Step::WaitFlying);
+      break;
+    case Step::WaitFlying:
+      if (plane_->CurrentStateType() == PlaneStateType::Flying) {
+        if (SinceStep() >= 0.2) Go(Step::SteerFlight);
+      } else if (plane_->CurrentStateType() == PlaneStateType::Crashed || SinceStep() > 5.0) {
+        Fail("the plane did not reach powered flight");
+      }
+      break;
+    case Step::SteerFlight:
+      // Back to the left and a touch of nose-down while the engine pushes.
+      if (plane_->CurrentStateType() != PlaneStateType::Flying || Steer(glm::vec2(-30.0f, 20.0f), 1.0)) {
+        if (touching_) input.EndTouch(kFinger);
+        touching_ = false;
+        Go(Step::WaitResult);
+      }
+      break;
+    case Step::WaitResult: {
+      const ResultWnd* result = world_.FindFirst<ResultWnd>();
+      if (!result || !result->Visible()) break;
+      distance_ = DistanceMgr::Instance()->distance;
+      output_("autoplay: result window open");
+      std::string published;
+      for (PlaneStateType t : states_) published += (published.empty() ? "" : " ") + std::string(PlaneStateTypeName(t));
+      output_("autoplay: states " + published);
+      output_("autoplay: distance " + std::to_string(distance_) + " 米");
+      Go(Step::Done);
+      break;
+    }
+    case Step::Done:
+    case Step::Failed:
+      break;
+  }
+  return finished();
+}

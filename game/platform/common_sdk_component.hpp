@@ -1,0 +1,41 @@
+#pragma once
+// The outbound half of the host channel: numbered requests to the host's activity and the
+// synchronous platform-information query. Sits on the entry's child "CommonSDK"; its creation
+// makes the hidden receiver object "VelaGameObject4Platform" (CommonSDKHelper) for the answers.
+//
+// Without a Java side (no VM, or the host put no activity in place) requests are dropped silently
+// and the query answers "". Main thread only.
+#include <string>
+
+#include "engine/core/core.hpp"
+#include "engine/java/java.hpp"
+#include "game/platform/platform_callback.hpp"
+
+namespace ORV {
+
+class CommonSDKHelper;
+
+class CommonSDKComponent : public eng::Behaviour {
+ public:
+  static constexpr const char* kReceiverName = "VelaGameObject4Platform";
+  static constexpr const char* kBridgeClassName = "com.qarsen.minigame.MessageMaster";
+
+  // The receiver object; empty until Init creates it. Lives for the process (hidden, kept across
+  // scene loads).
+  eng::Ref<eng::SceneObject> m_PlatformObject;
+  // The host's current activity; null where no Java side exists.
+  eng::JavaObject m_GameHelperJavaClass;
+  eng::Ref<CommonSDKHelper> m_CommonSDKHelper;
+
+  // Creates the receiver once and (re)reads the activity handle. Runs at creation; may run again.
+  void Init();
+  // Fire-and-forget request `iMsgId` (100 x platform number + event id, or -2) with its payload.
+  void SendVelaMessageToPlatform(int iMsgId, const JsonText& strJson);
+  // The host's "getInfo" reply, or "" without a Java side.
+  std::string GetPlatformInfo();
+
+ protected:
+  void Created() override { Init(); }
+};
+
+}  // namespace ORV

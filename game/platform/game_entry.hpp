@@ -1,0 +1,58 @@
+#pragma once
+// The start scene's entry object. It publishes the components of its eight named children in the
+// class-wide registry below (at its creation), then, on its first frame, stores the host's platform
+// information in PlatformMessage, starts the remote switch fetch and opens the agreement page.
+//
+// The registry holds weak references: a property reads null before the entry's creation and after
+// its object is gone. The objects behind it are kept across scene loads once the game scene loads
+// (SceneComponent), so in play they stay valid for the process.
+//
+// No usable platform information (no Java side, an empty or malformed reply, a member missing, of
+// the wrong type, or a channel outside 0..5) is logged as an error and the game runs as a
+// development build: server type "dev_server", channel 0, no company and contact. The agreement
+// page then skips the vendor SDKs and enters the game after its delay.
+#include <string_view>
+
+#include "engine/core/core.hpp"
+
+namespace ORV {
+
+class UIComponent;
+class CommonSDKComponent;
+class VIVOSDKComponent;
+class OPPOSDKComponent;
+class HUAWEISDKComponent;
+class OhayooSDKComponent;
+class XiaoMiSDKComponent;
+class SceneComponent;
+
+class GameEntry : public eng::Behaviour {
+ public:
+  // The registry, in declared order; each property is the component of the named child.
+  static CommonSDKComponent* CommonSDK();  // "CommonSDK"
+  static VIVOSDKComponent* VIVOSDK();      // "VIVOSDK"
+  static HUAWEISDKComponent* HUAWEISDK();  // "HUAWEISDK"
+  static OPPOSDKComponent* OPPOSDK();      // "OPPOSDK"
+  static OhayooSDKComponent* OhayooSDK();  // "OhayooSDK"
+  static XiaoMiSDKComponent* XiaoMiSDK();  // "XiaoMiSDK"
+  static UIComponent* UI();                // "Canvas"
+  static SceneComponent* Scene();          // "SceneMgr"
+
+  // Stores a "getInfo" reply in PlatformMessage: "mServertype", "mChannel", "mCompany", "mQQ". An
+  // unusable reply is logged and stores the development-build values instead.
+  static void SavePlatformInfo(std::string_view text);
+
+  // The remote switch fetch: GET PlatformMessage::url(), then the channel's flag into
+  // PlatformMessage::mNetSwitch. Started by the first frame; no time-out, no retry.
+  eng::Routine GetRequest();
+
+ protected:
+  void Created() override { InitCustomComponents(); }
+  void FirstFrame() override;
+
+ private:
+  void InitCustomComponents();
+  void GetPlatformInfoSave();
+};
+
+}  // namespace ORV

@@ -1,0 +1,291 @@
+// The desktop window under a private virtual X server: a frame drawn by the GL renderer read back
+// pixel by pixel, window events arriving as Input on the logical screen, and the real-time loop.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/audio/audio.hpp"
+#include "engine/desktop/desktop.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/render.hpp"
+#include "engine/testing/fixture.hpp"
+#include "engine/ui/ui.hpp"
+#include "virtual_display.hpp"
+
+namespace {
+
+using desktoptest::ScopedEnv;
+using desktoptest::VirtualDisplay;
+using eng::DesktopWindow;
+using eng::GlRenderer;
+using eng::Input;
+using eng::SceneObject;
+
+class DesktopTest : public eng::testing::WorldTest {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = desktoptest::FindXvfb();
+    if (xvfb_.empty()) return;
+    display_ = new VirtualDisplay();
+    if (!display_->Start(xvfb_, startError_)) {
+      delete display_;
+      display_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+
+  void SetUp() override {
+    WorldTest::SetUp();
+    if (xvfb_.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/bootstrap installs it)";
+    ASSERT_NE(display_, nullptr) << startError_;
+    env_.emplace_back(std::make_unique<ScopedEnv>("DISPLAY", display_->name().c_str()));
+    env_.emplace_back(std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", "x11"));
+    env_.emplace_back(std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy"));
+  }
+  void TearDown() override {
+    WorldTest::TearDown();
+    env_.clear();
+  }
+
+  std::string LogText() {
+    std::string s;
+    for (const auto& l : log().lines()) s += l.text + "\n";
+    return s;
+  }
+
+  // Lets the new window's own events (mapping, focus, the pointer) arrive and drops them, and
+  // moves the server's pointer off the window, so only the test's events reach Input.
+  static void Settle() {
+    SDL_WarpMouseGlobal(0, 0);
+    for (int i = 0; i < 10; ++i) {
+      SDL_PumpEvents();
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+      SDL_Delay(10);
+    }
+  }
+
+  static inline std::string xvfb_;
+  static inline std::string startError_;
+  static inline VirtualDisplay* display_ = nullptr;
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+SceneObject* UiBox(const std::string& name, SceneObject* parent, glm::vec2 corner, glm::vec2 size) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  auto* r = o->AddComponent<eng::UiRect>();
+  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+  r->anchoredPosition = corner;
+  r->sizeDelta = size;
+  return o;
+}
+
+int Diff(glm::u8vec4 a, glm::vec3 expected) {
+  const glm::ivec3 e(glm::round(expected * 255.0f));
+  return std::max({std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b)});
+}
+
+TEST_F(DesktopTest, DrawsTheSceneFromTheCameraAndTheUiOnTop) {
+  auto window = DesktopWindow::Open(world(), {});
+  ASSERT_TRUE(window) << LogText();
+  // The 1080 x 1920 logical screen at half size fits the 1280 x 1024 server; the world keeps its size.
+  EXPECT_EQ(window->size(), glm::ivec2(540, 960));
+  EXPECT_EQ(world().screenWidth(), 1080);
+  EXPECT_NE(window->glVersion().find("Core Profile"), std::string::npos) << window->glVersion();
+  auto owned = GlRenderer::Create(*window);
+  ASSERT_TRUE(owned) << LogText();
+  GlRenderer* gl = owned.get();
+  world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(owned));
+  if (std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) {
+    EXPECT_EQ(gl->texts().fontPath(), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  }
+
+  const glm::vec3 background(0.1f, 0.1f, 0.1f);
+  const glm::vec3 red(0.9f, 0.2f, 0.1f);
+  const glm::vec3 green(0.1f, 0.8f, 0.2f);
+  const glm::vec3 yellow(0.9f, 0.8f, 0.1f);
+  BuildScene([&](eng::Scene&) {
+    auto* cam = SceneObject::Create("Camera")->AddComponent<eng::Camera>();
+    cam->background = glm::vec4(background, 1.0f);
+    // A box 4 units ahead: its near face turns to the camera and to the light.
+    SceneObject* box = SceneObject::Create("Box");
+    box->SetPosition({0, 0, 4});
+    box->AddComponent<eng::MeshRenderer>(eng::MeshShape::Box, std::vector{eng::Material{"Red", glm::vec4(red, 1)}});
+    // A band across the view below the box, 1.5 units down at depth 4 (unlit).
+    auto* line = SceneObject::Create("Aim")->AddComponent<eng::LineStripRenderer>();
+    line->points = {{-1, -1.5f, 4}, {0, -1.5f, 4}, {1, -1.5f, 4}};
+    line->width = 0.2f;
+    line->material.colour = glm::vec4(yellow, 1);
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::UiRect>();
+    UiBox("Panel", canvas, {100, 100}, {200, 200})->AddComponent<eng::Image>()->color = glm::vec4(green, 1);
+    UiBox("Veil", canvas, {700, 100}, {200, 200})->AddComponent<eng::Image>()->color = {1, 1, 1, 0.5f};
+    auto* text = UiBox("Title", canvas, {100, 1600}, {880, 200})->AddComponent<eng::Text>();
+    text->text = "你好，世界";
+    text->fontSize = 96;
+    text->alignment = eng::TextAlignment::Center;
+    text->color = {1, 1, 1, 1};
+  });
+  gl->CaptureNextFrame();
+  Tick();
+  const eng::Screenshot& shot = gl->lastCapture();
+  ASSERT_EQ(shot.width, 540);
+  ASSERT_EQ(shot.height, 960);
+  if (const char* dir = std::getenv("GLIDER_SAVE_FRAMES")) shot.SaveBmp(std::string(dir) + "/desktop_frame.bmp");
+
+  const glm::ivec2 logical(1080, 1920);
+  struct Probe {
+    const char* what;
+    glm::vec2 at;  // logical screen point
+    glm::vec3 colour;
+  };
+  const Probe probes[] = {
+      {"lit near face of the box", {540, 960}, red * GlRenderer::Lighting({0, 0, -1})},
+      {"background below the box", {540, 550}, background},
+      {"line band", {540, 960 - 1.5f / (4 * std::tan(glm::radians(30.0f))) * 960}, yellow},
+      {"opaque image", {200, 200}, green},
+      {"half-transparent image over the background", {800, 200}, glm::mix(background, glm::vec3(1), 0.5f)},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    EXPECT_LE(Diff(shot.AtScreenPoint(p.at, logical), p.colour), 3);
+  }
+  // The Chinese text shows as white glyph pixels in its rectangle (nothing when the font fails).
+  int white = 0;
+  for (int y = 1600; y < 1800; y += 2)
+    for (int x = 100; x < 980; x += 2) {
+      const glm::u8vec4 c = shot.AtScreenPoint({x, y}, logical);
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
+    }
+  EXPECT_GT(white, 200) << LogText();
+  EXPECT_EQ(gl->gpuMeshCount(), 1u);
+  EXPECT_FALSE(log().Contains("OpenGL error")) << LogText();
+
+  world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
+}
+
+TEST_F(DesktopTest, WindowEventsBecomeInputOnTheLogicalScreen) {
+  auto window = DesktopWindow::Open(world(), {});
+  ASSERT_TRUE(window) << LogText();
+  ASSERT_EQ(window->size(), glm::ivec2(540, 960));
+  Settle();
+  Input& input = Input::Of(world());
+  auto push = [&](SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  auto mouse = [&](Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = window->windowId();
+      e.motion.which = which;
+      e.motion.x = x, e.motion.y = y;
+    } else {
+      e.button.windowID = window->windowId();
+      e.button.which = which;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x, e.button.y = y;
+    }
+    push(e);
+  };
+  auto frame = [&] {
+    window->PumpEvents();
+    Tick();
+  };
+
+  // Window point (135, 240) of a 540 x 960 window: its pixel centre, doubled, y from the bottom.
+  mouse(SDL_MOUSEBUTTONDOWN, 135, 240);
+  frame();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).fingerId, Input::kMouseTouchId);
+  EXPECT_EQ(input.GetTouch(0).phase, eng::TouchPhase::Began);
+  EXPECT_EQ(input.GetTouch(0).position, glm::vec2(271, 1439));
+  EXPECT_TRUE(input.GetMouseButtonDown(eng::MouseButton::Left));
+
+  mouse(SDL_MOUSEMOTION, 269, 479);
+  mouse(SDL_MOUSEMOTION, 0, 0, SDL_TOUCH_MOUSEID);  // made up by SDL from a finger: not the mouse
+  frame();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, eng::TouchPhase::Moved);
+  EXPECT_EQ(input.GetTouch(0).position, glm::vec2(539, 961));
+  EXPECT_EQ(input.mousePosition(), glm::vec2(539, 961));
+
+  mouse(SDL_MOUSEBUTTONUP, 269, 479);
+  frame();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, eng::TouchPhase::Ended);
+
+  // A finger: normalised window coordinates, its own touch id.
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.touchId = 1;
+  finger.tfinger.fingerId = 77;
+  finger.tfinger.x = 0.25f;
+  finger.tfinger.y = 0.75f;
+  push(finger);
+  frame();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).fingerId, 0);
+  EXPECT_EQ(input.GetTouch(0).position, glm::vec2(270, 480));
+
+  // Keys by position; a repeat is no new press.
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = window->windowId();
+  key.key.state = SDL_PRESSED;
+  key.key.keysym.scancode = SDL_SCANCODE_W;
+  push(key);
+  frame();
+  EXPECT_TRUE(input.GetKeyDown(eng::Key::W));
+  EXPECT_EQ(input.GetAxis("Vertical"), 1.0f);
+  key.key.repeat = 1;
+  push(key);
+  frame();
+  EXPECT_FALSE(input.GetKeyDown(eng::Key::W));
+  EXPECT_TRUE(input.GetKey(eng::Key::W));
+
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = window->windowId();
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  push(close);
+  window->PumpEvents();
+  EXPECT_TRUE(world().quitRequested());
+}
+
+TEST_F(DesktopTest, RunDesktopRunsRealFramesUntilTheGameQuitsAndHandsTheBackendsBack) {
+  BuildScene([](eng::Scene&) { SceneObject::Create("Camera")->AddComponent<eng::Camera>(); });
+  eng::DesktopOptions options;
+  options.maxFrames = 3;
+  int calls = 0;
+  EXPECT_EQ(eng::RunDesktop(world(), options, [&] { ++calls; }), 0) << LogText();
+  EXPECT_EQ(world().frameCount(), 3u);
+  EXPECT_EQ(calls, 3);
+  EXPECT_GT(world().deltaTime(), 0.0f);
+  EXPECT_LE(world().deltaTime(), 0.1f);
+
+  // Again, with a new window, until the game quits in its fifth frame.
+  EXPECT_EQ(eng::RunDesktop(world(), {}, [&] { if (world().frameCount() == 5) world().Quit(); }), 0) << LogText();
+  EXPECT_EQ(world().frameCount(), 5u);
+  EXPECT_NE(dynamic_cast<eng::NullRenderer*>(&world().GetSystem<eng::RenderSystem>().renderer()), nullptr);
+  EXPECT_NE(dynamic_cast<eng::NullAudioBackend*>(&world().GetSystem<eng::AudioSystem>().backend()), nullptr);
+}
+
+// No X server behind DISPLAY: a clear error and a failing exit code, no crash.
+using NoDisplayTest = eng::testing::WorldTest;
+
+TEST_F(NoDisplayTest, RunDesktopWithoutADisplayLogsAndFails) {
+  ScopedEnv display("DISPLAY", ":65000");
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  EXPECT_EQ(eng::RunDesktop(world(), {}), 1);
+  EXPECT_TRUE(log().Contains("desktop: no display to open a window on")) << log().lines().size();
+  EXPECT_EQ(world().frameCount(), 0u);
+}
+
+}  // namespace
