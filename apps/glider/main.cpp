@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/core/core.hpp"
+#include "engine/desktop/desktop.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
 #include "game/content/autoplay.hpp"
@@ -91,23 +92,32 @@ int main(int argc, char** argv) {
     RegisterGameContent(world);
     world.LoadScene(autoplay ? 2 : 0);
     std::unique_ptr<Autoplay> pilot = autoplay ? std::make_unique<Autoplay>(world) : nullptr;
-    if (!headless) eng::Log::Warning("no window backend in this build; running headless");
-    eng::HeadlessRunner runner(world);
-    // Headless or not, the loop keeps real time: the host answers and the servers reply on the
-    // wall clock, so a frame budget means the same span of play as on a device.
-    using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-    auto next = Clock::now();
-    const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world, headless] {
-      if (pilot && pilot->AfterFrame()) world.Quit();
-      if (pilot && headless) return;  // a scripted flight without a window needs no wall clock
-      next += frame;
-      const auto now = Clock::now();
-      if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
-      std::this_thread::sleep_until(next);
-    });
-    eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
-    if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
+    if (!headless) {
+      eng::DesktopOptions options;
+      options.maxFrames = static_cast<std::uint64_t>(frames);
+      exitCode = eng::RunDesktop(world, options, [&] {
+        if (pilot && pilot->AfterFrame()) world.Quit();
+      });
+      eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
+      if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
+    } else {
+      eng::HeadlessRunner runner(world);
+      // Without a window the loop still keeps real time: the host answers and the servers reply on
+      // the wall clock, so a frame budget means the same span of play as on a device.
+      using Clock = std::chrono::steady_clock;
+      const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+      auto next = Clock::now();
+      const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
+        if (pilot && pilot->AfterFrame()) world.Quit();
+        if (pilot) return;  // a scripted flight without a window needs no wall clock
+        next += frame;
+        const auto now = Clock::now();
+        if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
+        std::this_thread::sleep_until(next);
+      });
+      eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
+      if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
+    }
   }
   eng::SettingsStore::SetCurrent(nullptr);
   return exitCode;

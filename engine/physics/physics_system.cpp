@@ -95,7 +95,7 @@ SystemState::SystemState(World& w) : world(w) {
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   dynamics->setGravity(ToBt(gravity));
   // Static objects' bounds are refreshed when they move, not every step.
-  dynamics->setForceUpdateAllAabbs(false); dynamics->getSolverInfo().m_numIterations = 10;
+  dynamics->setForceUpdateAllAabbs(false); dynamics->getSolverInfo().m_numIterations = 6;
   writeOrder.reserve(32);
   touches.reserve(64);
   touching.reserve(64);
