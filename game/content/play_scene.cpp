@@ -5,7 +5,6 @@
 // Layout (metres): the plane rests at (0, 2, 11) facing +z, in front of the slingshot's fork at
 // z = 12; the hill's top is at y = 0.5 and ends at z = 14, where the valley floor lies 20 m lower.
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>

@@ -97,8 +97,11 @@ TEST(GameExecutable, AutoplayFliesOneFlightHeadless) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;
   const fs::path output = dir / "output.txt";
-  const std::string command = "'" + exe.string() + "' --headless --autoplay --data-dir '" + dir.string() + "' >'" +
-                              output.string() + "' 2>&1";
+  // The flight needs no Java side.
+  const fs::path settings = dir / "settings.json";
+  std::ofstream(settings) << R"({"hostMode": "none"})";
+  const std::string command = "'" + exe.string() + "' --headless --autoplay --data-dir '" + dir.string() +
+                              "' --config '" + settings.string() + "' >'" + output.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(output);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -109,6 +112,7 @@ TEST(GameExecutable, AutoplayFliesOneFlightHeadless) {
   EXPECT_NE(text.find("autoplay: states Attached Dragging Launched Flying Crashed"), std::string::npos) << text;
   EXPECT_NE(text.find("autoplay: distance "), std::string::npos) << text;
   EXPECT_NE(text.find("autoplay: result window open"), std::string::npos) << text;
+  EXPECT_NE(text.find("glider: "), std::string::npos) << text;
 }
 
 }  // namespace
