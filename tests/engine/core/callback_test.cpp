@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "engine/testing/fixture.hpp"
-#include "game/core/callback.hpp"
+#include "engine/core/event.hpp"
 
 namespace {
+
+using eng::Callback;
+using eng::Event;
 
 std::vector<std::string> calls;
 
