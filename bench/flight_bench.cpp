@@ -4,31 +4,15 @@
 // held), which should be zero.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
+#include "bench/alloc_counter.hpp"
+
 #include <memory>
-#include <new>
 
 #include "engine/core/core.hpp"
 #include "game/content/autoplay.hpp"
 #include "game/content/content.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/gameplay/plane.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacement of the global allocator; malloc and free pair up by construction.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -100,9 +84,9 @@ void BM_SteadyFlightFrame(benchmark::State& state) {
       toSteadyFlight();
       state.ResumeTiming();
     }
-    const long before = allocations.load(std::memory_order_relaxed);
+    const long before = bench::HeapAllocations();
     flight->world->Tick(kFrame);
-    const long during = allocations.load(std::memory_order_relaxed) - before;
+    const long during = bench::HeapAllocations() - before;
     // The frame of the crash (sound, window, log) is not steady flight.
     if (flight->state() == PlaneStateType::Flying) {
       allocated += during;
