@@ -4,8 +4,8 @@
 // after its first ground contact later than 3 s into the flight (or after 30 s). 60 frames a second,
 // physics at 50 Hz.
 //
-// BM_Flight reports simulated seconds per wall second; BM_FlightHeap counts heap allocations per
-// frame, split into steady flight frames and frames that relaunch.
+// BM_Flight reports simulated seconds per wall second, overall and by phase; BM_FlightHeap counts
+// heap allocations per frame, split into steady frames and frames that relaunch.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,7 +60,8 @@ class Flight : public eng::Behaviour {
   eng::Ref<eng::RigidBody> body;
   eng::Ref<eng::SceneObject> ground;
   double launchedAt = 0.0;
-  bool landed = false;
+  bool touchedGround = false;  // any ground contact in this flight
+  bool landed = false;         // a ground contact later than 3 s into the flight
   bool relaunchedThisFrame = false;
   long flights = 0;
   std::vector<eng::RigidBody*> bodies;  // the body and its parts
@@ -68,7 +69,9 @@ class Flight : public eng::Behaviour {
   double SinceLaunch() const { return eng::GameTime() - launchedAt; }
 
   void Touched(const eng::Collision& c) {
-    if (c.object == ground.get() && SinceLaunch() > 3.0) landed = true;
+    if (c.object != ground.get()) return;
+    touchedGround = true;
+    if (SinceLaunch() > 3.0) landed = true;
   }
   void CollisionStarted(const eng::Collision& c) override { Touched(c); }
 
@@ -85,7 +88,7 @@ class Flight : public eng::Behaviour {
     body->AddForce({0, 0, 900}, eng::ForceMode::Impulse);
     body->AddForce(o.forward() * 50.0f, eng::ForceMode::Impulse);
     launchedAt = eng::GameTime();
-    landed = false;
+    touchedGround = landed = false;
     ++flights;
   }
 
@@ -150,20 +153,34 @@ Flight* BuildScene() {
   return flight;
 }
 
+// Also splits the wall time by phase: airborne (before the flight's first ground contact), on the
+// ground while awake, and at rest (asleep, waiting for the 30 s relaunch).
 void BM_Flight(benchmark::State& state) {
   eng::Log::SetStderrEnabled(false);
   eng::World world;
   Flight* flight = BuildScene();
   for (int i = 0; i < 600; ++i) world.Tick(kFrame);  // a first flight: buffers at their working size
   const long flightsBefore = flight->flights;
+  using Clock = std::chrono::steady_clock;
+  double phaseWall[3] = {0, 0, 0};
+  long phaseFrames[3] = {0, 0, 0};
   long frames = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   for (auto _ : state) {
+    const int phase = !flight->touchedGround ? 0 : flight->body->IsSleeping() ? 2 : 1;
+    const auto before = Clock::now();
     world.Tick(kFrame);
+    phaseWall[phase] += std::chrono::duration<double>(Clock::now() - before).count();
+    ++phaseFrames[phase];
     ++frames;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.counters["sim_s_per_wall_s"] = benchmark::Counter(frames * static_cast<double>(kFrame) / wall);
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  auto rate = [](long n, double seconds) { return seconds > 0 ? n * static_cast<double>(kFrame) / seconds : 0.0; };
+  state.counters["sim_s_per_wall_s"] = benchmark::Counter(rate(frames, wall));
+  state.counters["airborne_sim_s_per_wall_s"] = benchmark::Counter(rate(phaseFrames[0], phaseWall[0]));
+  state.counters["grounded_sim_s_per_wall_s"] = benchmark::Counter(rate(phaseFrames[1], phaseWall[1]));
+  state.counters["resting_sim_s_per_wall_s"] = benchmark::Counter(rate(phaseFrames[2], phaseWall[2]));
+  state.counters["resting_share"] = benchmark::Counter(frames ? static_cast<double>(phaseFrames[2]) / frames : 0.0);
   state.counters["flights"] = benchmark::Counter(static_cast<double>(flight->flights - flightsBefore));
 }
 

@@ -6,7 +6,8 @@
 //
 // Invariants:
 // - A body's btCompoundShape children are exactly BodyState::children, in the same order; child
-//   index i of a contact point or ray hit names children[i].
+//   index i of a contact point or ray hit names children[i]. A body in single mode has exactly one
+//   child and every contact or hit on it names children[0].
 // - A constraint is in the dynamics world only while both its bodies are; a body leaves the world
 //   only after its constraints did.
 // - seenPose is the object's poseVersion() the simulation last agreed with; a different value means
@@ -60,6 +61,9 @@ struct BodyState {
   std::vector<ColliderState*> children;  // solid colliders, compound order
   std::vector<ColliderState*> triggers;  // trigger colliders that follow this body
   bool inWorld = false;
+  // With one collider sitting at the body's origin the body uses that collider's shape directly,
+  // which spares Bullet the compound's per-step work; otherwise it uses `shape`.
+  bool single = false;
   bool massDirty = true;
   bool moved = false;  // a MovePosition/MoveRotation was applied for this step
   std::uint64_t seenPose = 0;
@@ -87,7 +91,7 @@ struct ColliderState {
 
 struct JointState {
   FixedJoint* component = nullptr;
-  std::unique_ptr<btGeneric6DofConstraint> constraint;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
   BodyState* a = nullptr;  // its object's body
   BodyState* b = nullptr;  // the connected body; null when held to the world
   bool enabled = false;
@@ -142,6 +146,7 @@ struct SystemState {
   void ConfigureBody(BodyState& b);  // flags, gravity, damping, factors, mass (in or out of the world)
   void ReinsertBody(BodyState& b);   // after a change of kind (kinematic) while simulated
   void UpdateMass(BodyState& b);
+  void ChooseShape(BodyState& b);
   void EnableCollider(Collider& c);
   void DisableCollider(Collider& c);
   void DestroyCollider(Collider& c);

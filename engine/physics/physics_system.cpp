@@ -95,7 +95,7 @@ SystemState::SystemState(World& w) : world(w) {
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   dynamics->setGravity(ToBt(gravity));
   // Static objects' bounds are refreshed when they move, not every step.
-  dynamics->setForceUpdateAllAabbs(false); dynamics->getSolverInfo().m_numIterations = 6;
+  dynamics->setForceUpdateAllAabbs(false); dynamics->getSolverInfo().m_numIterations = 10;
   writeOrder.reserve(32);
   touches.reserve(64);
   touching.reserve(64);
@@ -175,7 +175,8 @@ void SystemState::ConfigureBody(BodyState& b) {
   body.setDamping(BtDamping(rb.drag_), BtDamping(rb.angularDrag_));
   body.setLinearFactor(ToBt(LinearMask(rb.constraints_)));
   body.setAngularFactor(ToBt(AngularMask(rb.constraints_)));
-  int bodyFlags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+  // No gyroscopic term: the bodies here are not spinning tops, and it costs every step.
+  int bodyFlags = body.getFlags() & ~(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   if (!rb.useGravity_) bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
   body.setFlags(bodyFlags);
   UpdateMass(b);
@@ -233,6 +234,19 @@ void SystemState::UpdateMass(BodyState& b) {
   }
   body.setMassProps(mass, inertia);
   body.updateInertiaTensor();
+}
+
+void SystemState::ChooseShape(BodyState& b) {
+  const bool single = b.children.size() == 1 && NearlySame(b.children[0]->local, btTransform::getIdentity());
+  btCollisionShape* shape = single ? b.children[0]->shape.get() : b.shape.get();
+  b.single = single;
+  if (b.body->getCollisionShape() == shape) return;
+  b.body->setCollisionShape(shape);
+  if (b.inWorld) {
+    // Cached pair algorithms belong to the old shape.
+    broadphase->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher.get());
+    dynamics->updateSingleAabb(b.body.get());
+  }
 }
 
 void SystemState::DisableBody(RigidBody& rb) {
@@ -331,6 +345,7 @@ void SystemState::RebuildStructure() {
   for (auto& b : bodies) {
     if (!b->inWorld || !b->massDirty) continue;
     b->shape->recalculateLocalAabb();
+    ChooseShape(*b);
     UpdateMass(*b);
     dynamics->updateSingleAabb(b->body.get());
     b->body->activate(true);
@@ -438,6 +453,8 @@ void SystemState::Unplace(ColliderState& cs) {
     b.massDirty = true;
     structureDirty = true;
     b.body->activate(true);
+    // At once: the body must never keep a shape whose collider may be about to go.
+    if (b.single) ChooseShape(b);
   } else if (cs.object) {
     dynamics->removeCollisionObject(cs.object.get());
     if (cs.owner) EraseOne(cs.owner->triggers, &cs);
@@ -526,15 +543,42 @@ void SystemState::SortWriteOrder() {
   }
 }
 
+namespace {
+
+// True when this object and all its ancestors scale alike on every axis: then a world pose converts
+// to a local one exactly with quaternions, without inverting matrices.
+bool UniformChain(const SceneObject* o) {
+  for (; o; o = o->parent()) {
+    const glm::vec3& s = o->localScale();
+    if (s.x != s.y || s.y != s.z || s.x == 0.0f) return false;
+  }
+  return true;
+}
+
+void SetWorldPose(SceneObject& o, const glm::vec3& p, const glm::quat& q) {
+  const SceneObject* parent = o.parent();
+  if (!parent) {
+    o.SetLocalPosition(p);
+    o.SetLocalRotation(q);
+  } else if (UniformChain(parent)) {
+    const glm::quat inv = glm::conjugate(glm::normalize(parent->rotation()));
+    o.SetLocalPosition(inv * (p - parent->position()) / parent->lossyScale().x);
+    o.SetLocalRotation(inv * q);
+  } else {
+    o.SetPosition(p);
+    o.SetRotation(q);
+  }
+}
+
+}  // namespace
+
 void SystemState::WriteBack() {
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const bool write = rb.kinematic_ ? b->moved : (b->moved || b->body->isActive());
     if (!write) continue;
     const btTransform& t = b->body->getWorldTransform();
-    SceneObject& o = *rb.object();
-    o.SetPosition(ToGlm(t.getOrigin()));
-    o.SetRotation(ToGlm(t.getRotation()));
+    SetWorldPose(*rb.object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
   }
   // Only now: writing a parent changes its children's versions too.
   for (BodyState* b : writeOrder) {
@@ -622,14 +666,16 @@ void SystemState::RebuildJoints() {
       fj.frameInWorld_ = b == nullptr;
     }
     const btTransform frame(ToBt(fj.frameRotation_), ToBt(fj.framePosition_));
+    // Every axis locked. This constraint treats equal limits as a lock (a two-sided row from the
+    // first step); the older six-axis one only pushes back once a limit is passed.
     if (b) {
-      j.constraint = std::make_unique<btGeneric6DofConstraint>(*a->body, *b->body, btTransform::getIdentity(), frame, true);
+      j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *b->body, btTransform::getIdentity(), frame);
     } else {
       // Bullet's single-body form holds the body to a frame in the world.
-      j.constraint = std::make_unique<btGeneric6DofConstraint>(*a->body, btTransform::getIdentity(), true);
+      j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, btTransform::getIdentity());
       j.constraint->setFrames(frame, btTransform::getIdentity());
     }
-    btGeneric6DofConstraint& c = *j.constraint;
+    btGeneric6DofSpring2Constraint& c = *j.constraint;
     c.setLinearLowerLimit(btVector3(0, 0, 0));
     c.setLinearUpperLimit(btVector3(0, 0, 0));
     c.setAngularLowerLimit(btVector3(0, 0, 0));
@@ -703,6 +749,7 @@ ColliderState* SystemState::Resolve(const btCollisionObject* obj, int index) con
   const ObjectTag* t = TagOf(obj);
   if (!t) return nullptr;
   if (t->collider) return t->collider;
+  if (t->owner && t->owner->single) return t->owner->children.front();
   if (t->owner && index >= 0 && static_cast<std::size_t>(index) < t->owner->children.size())
     return t->owner->children[static_cast<std::size_t>(index)];
   return nullptr;
