@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/testing/fixture.hpp"
+#include "tests/integration/run_game.hpp"
 #include "game/content/autoplay.hpp"
 #include "game/content/content.hpp"
 #include "game/core/audio_mgr.hpp"
@@ -90,25 +91,10 @@ TEST_F(FlightAutoplayTest, UpgradedPlaneAndSlingshotFlyFarther) {
 
 // The executable itself: exit 0 once the result window opens, with the states and the distance.
 TEST(GameExecutable, AutoplayFliesOneFlightHeadless) {
-  namespace fs = std::filesystem;
-  const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
-  ASSERT_TRUE(fs::exists(exe)) << exe;
-  char pattern[] = "/tmp/glider-autoplay-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
-  const fs::path output = dir / "output.txt";
   // The flight needs no Java side.
-  const fs::path settings = dir / "settings.json";
-  std::ofstream(settings) << R"({"hostMode": "none"})";
-  const std::string command = "'" + exe.string() + "' --headless --autoplay --data-dir '" + dir.string() +
-                              "' --config '" + settings.string() + "' >'" + output.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(output);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  const testing_game::GameRun run = testing_game::RunGame("--headless --autoplay", R"({"hostMode": "none"})");
+  const std::string& text = run.output;
+  ASSERT_TRUE(run.exitedCleanly) << text;
   EXPECT_NE(text.find("autoplay: states Attached Dragging Launched Flying Crashed"), std::string::npos) << text;
   EXPECT_NE(text.find("autoplay: distance "), std::string::npos) << text;
   EXPECT_NE(text.find("autoplay: result window open"), std::string::npos) << text;

@@ -18,6 +18,7 @@
 #include "engine/java/java.hpp"
 #include "engine/json/json.hpp"
 #include "engine/testing/fixture.hpp"
+#include "tests/integration/run_game.hpp"
 #include "game/content/content.hpp"
 #include "game/platform/game_entry.hpp"
 #include "game/platform/host_setup.hpp"
@@ -108,29 +109,14 @@ TEST_F(StartToMenu, TheDefaultHostPlaysAHuaweiBuildThroughTheWholeChain) {
 
 // The executable itself, headless, against the same services: it ends in the menu.
 TEST(GameExecutable, StartsHeadlessAndReachesTheMenu) {
-  namespace fs = std::filesystem;
-  const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
-  ASSERT_TRUE(fs::exists(exe)) << exe;
   services::Server server;
   std::string error;
   ASSERT_TRUE(StartServices(server, &error)) << error;
-
-  char pattern[] = "/tmp/glider-run-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
-  const fs::path settings = dir / "settings.json";
-  std::ofstream(settings) << R"({"remoteSwitchHost": "127.0.0.1:)" << server.httpsPort() << R"("})";
-  const fs::path output = dir / "output.txt";
   // 300 frames of real time: the host's three answers and the 3-second delay fit well inside.
-  const std::string command = "'" + exe.string() + "' --headless --frames 300 --data-dir '" + dir.string() +
-                              "' --config '" + settings.string() + "' >'" + output.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(output);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  const testing_game::GameRun run = testing_game::RunGame(
+      "--headless --frames 300", R"({"remoteSwitchHost": "127.0.0.1:)" + std::to_string(server.httpsPort()) + R"("})");
+  const std::string& text = run.output;
+  ASSERT_TRUE(run.exitedCleanly) << text;
   EXPECT_NE(text.find("Java VM started with"), std::string::npos) << text;
   EXPECT_NE(text.find("SendVelaMessageToPlatform in vela:306"), std::string::npos) << text;
   EXPECT_NE(text.find("glider: 300 frames, scene Menu"), std::string::npos) << text;

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the built game executable with a settings file in a temporary data folder and returns its
+// exit status and everything it printed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace testing_game {
+
+struct GameRun {
+  bool exitedCleanly = false;  // exited by itself with status 0
+  std::string output;
+};
+
+inline GameRun RunGame(const std::string& arguments, const std::string& settingsJson) {
+  namespace fs = std::filesystem;
+  GameRun run;
+  const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
+  if (!fs::exists(exe)) {
+    run.output = "no executable at " + exe.string();
+    return run;
+  }
+  char pattern[] = "/tmp/glider-run-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    run.output = "no temporary folder";
+    return run;
+  }
+  const fs::path dir = pattern;
+  const fs::path settings = dir / "settings.json";
+  const fs::path output = dir / "output.txt";
+  std::ofstream(settings) << settingsJson;
+  const std::string command = "'" + exe.string() + "' " + arguments + " --data-dir '" + dir.string() +
+                              "' --config '" + settings.string() + "' >'" + output.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(output);
+  run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return run;
+}
+
+}  // namespace testing_game
