@@ -34,7 +34,7 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::SetCenter(const glm::vec3& center) {
   if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) {
-    Log::Error("collider on " + name() + ": center must be finite");
+    Log::Error(physics_detail::Describe("collider", *this) + ": center must be finite");
     return;
   }
   center_ = center;
@@ -68,7 +68,7 @@ BoxCollider::BoxCollider(const glm::vec3& size, const glm::vec3& center) : Colli
 
 void BoxCollider::SetSize(const glm::vec3& size) {
   if (!ValidSize(size)) {
-    Log::Error("BoxCollider on " + name() + ": size must be above 0 on every axis");
+    Log::Error(physics_detail::Describe("BoxCollider", *this) + ": size must be above 0 on every axis");
     return;
   }
   size_ = size;
@@ -82,7 +82,7 @@ SphereCollider::SphereCollider(float radius, const glm::vec3& center) : Collider
 
 void SphereCollider::SetRadius(float radius) {
   if (!ValidRadius(radius)) {
-    Log::Error("SphereCollider on " + name() + ": radius must be above 0");
+    Log::Error(physics_detail::Describe("SphereCollider", *this) + ": radius must be above 0");
     return;
   }
   radius_ = radius;

@@ -44,7 +44,7 @@ void FixedJoint::SetConnectedBody(RigidBody* body) {
 
 void FixedJoint::SetBreakForce(float newtons) {
   if (!(newtons > 0.0f)) {
-    Log::Error("FixedJoint on " + name() + ": break force must be above 0");
+    Log::Error(physics_detail::Describe("FixedJoint", *this) + ": break force must be above 0");
     return;
   }
   breakForce_ = newtons;

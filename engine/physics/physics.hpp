@@ -206,7 +206,7 @@ class PlaneCollider final : public Collider {
 class RigidBody final : public Component {
  public:
   RigidBody() = default;
-  explicit RigidBody(float massKg) : mass_(massKg > 0.0f ? massKg : 1.0f) {}
+  explicit RigidBody(float massKg);  // an invalid mass is refused (logged) and 1 kg kept
   RigidBody(const RigidBody& other);  // settings only; the copy starts at rest
   ~RigidBody() override;
 

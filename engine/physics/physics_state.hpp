@@ -18,8 +18,10 @@
 #include <compare>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/physics/lock_constraint.hpp"
 #include "engine/physics/physics.hpp"
 
 namespace eng::physics_detail {
@@ -34,6 +36,9 @@ inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) {
   return {static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z())};
 }
+
+// "<kind> on <object>" for messages; just the kind while the component has no object yet.
+std::string Describe(const char* kind, const Component& c);
 
 // 1 on free axes, 0 on frozen ones.
 glm::vec3 LinearMask(RigidBodyConstraints c);
@@ -91,7 +96,7 @@ struct ColliderState {
 
 struct JointState {
   FixedJoint* component = nullptr;
-  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  std::unique_ptr<LockConstraint> constraint;
   BodyState* a = nullptr;  // its object's body
   BodyState* b = nullptr;  // the connected body; null when held to the world
   bool enabled = false;

@@ -61,6 +61,10 @@ void EraseRecord(std::vector<std::unique_ptr<Record>>& v, const Component* c) {
 
 }  // namespace
 
+std::string Describe(const char* kind, const Component& c) {
+  return c.object() ? std::string(kind) + " on " + c.object()->name() : std::string(kind);
+}
+
 glm::vec3 LinearMask(RigidBodyConstraints c) {
   return {HasConstraints(c, RigidBodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
           HasConstraints(c, RigidBodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
@@ -95,7 +99,10 @@ SystemState::SystemState(World& w) : world(w) {
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   dynamics->setGravity(ToBt(gravity));
   // Static objects' bounds are refreshed when they move, not every step.
-  dynamics->setForceUpdateAllAabbs(false); dynamics->getSolverInfo().m_numIterations = 10;
+  dynamics->setForceUpdateAllAabbs(false);
+  // The solver stops once no joint or contact row changes by more than 1 mm/s in an iteration
+  // (the threshold is on the squared change), instead of always running all ten iterations.
+  dynamics->getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
   writeOrder.reserve(32);
   touches.reserve(64);
   touching.reserve(64);
@@ -396,7 +403,7 @@ void SystemState::Place(ColliderState& cs, BodyState* owner) {
   if (cs.shapeDirty || !cs.shape) BuildShape(cs);
   if (owner && c.shape() == ColliderShape::Plane) {
     if (!cs.planeOnBodyLogged)
-      Log::Error("PlaneCollider on " + c.object()->name() + " belongs to a rigid body; a plane can only be static");
+      Log::Error(Describe("PlaneCollider", c) + " belongs to a rigid body; a plane can only be static");
     cs.planeOnBodyLogged = true;
     return;
   }
@@ -523,9 +530,14 @@ void SystemState::SyncPoses() {
       cs.object->setWorldTransform(cs.local);
       dynamics->updateSingleAabb(cs.object.get());
     }
-    // Triggers on bodies follow their body every step.
   }
   if (structureDirty) RebuildStructure();
+  // Triggers on bodies follow their body (they are not part of its compound).
+  for (BodyState* b : writeOrder)
+    for (ColliderState* c : b->triggers) {
+      c->object->setWorldTransform(b->body->getWorldTransform() * c->local);
+      dynamics->updateSingleAabb(c->object.get());
+    }
 }
 
 void SystemState::SortWriteOrder() {
@@ -636,7 +648,7 @@ void SystemState::RebuildJoints() {
         if (rb->state_ && rb->state_->inWorld) a = rb->state_;
       }
     if (!a) {
-      if (!hasBody && !j.missingBodyLogged) Log::Error("FixedJoint on " + o.name() + " has no RigidBody on its object");
+      if (!hasBody && !j.missingBodyLogged) Log::Error(Describe("FixedJoint", fj) + " has no RigidBody on its object");
       j.missingBodyLogged = !hasBody;
       continue;
     }
@@ -645,7 +657,7 @@ void SystemState::RebuildJoints() {
       if (!cb->state_ || !cb->state_->inWorld) continue;  // waits until the connected body is simulated
       b = cb->state_;
       if (b == a) {
-        if (!j.missingBodyLogged) Log::Error("FixedJoint on " + o.name() + " is connected to its own body");
+        if (!j.missingBodyLogged) Log::Error(Describe("FixedJoint", fj) + " is connected to its own body");
         j.missingBodyLogged = true;
         continue;
       }
@@ -666,20 +678,11 @@ void SystemState::RebuildJoints() {
       fj.frameInWorld_ = b == nullptr;
     }
     const btTransform frame(ToBt(fj.frameRotation_), ToBt(fj.framePosition_));
-    // Every axis locked. This constraint treats equal limits as a lock (a two-sided row from the
-    // first step); the older six-axis one only pushes back once a limit is passed.
-    if (b) {
-      j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *b->body, btTransform::getIdentity(), frame);
-    } else {
-      // Bullet's single-body form holds the body to a frame in the world.
-      j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, btTransform::getIdentity());
-      j.constraint->setFrames(frame, btTransform::getIdentity());
-    }
-    btGeneric6DofSpring2Constraint& c = *j.constraint;
-    c.setLinearLowerLimit(btVector3(0, 0, 0));
-    c.setLinearUpperLimit(btVector3(0, 0, 0));
-    c.setAngularLowerLimit(btVector3(0, 0, 0));
-    c.setAngularUpperLimit(btVector3(0, 0, 0));
+    if (b)
+      j.constraint = std::make_unique<LockConstraint>(*a->body, *b->body, btTransform::getIdentity(), frame);
+    else
+      j.constraint = std::make_unique<LockConstraint>(*a->body, btTransform::getIdentity(), frame);
+    LockConstraint& c = *j.constraint;
     if (std::isfinite(fj.breakForce_)) c.setBreakingImpulseThreshold(fj.breakForce_ * lastStep);
     dynamics->addConstraint(&c, true);
     if (b) {
@@ -724,7 +727,6 @@ void SystemState::Step(float dt) {
       if (body.isActive()) b->moved = true;
     }
     rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
-    for (ColliderState* c : b->triggers) c->object->setWorldTransform(body.getWorldTransform() * c->local);
   }
 
   // Exactly one Bullet step of dt.
@@ -924,6 +926,7 @@ bool SystemState::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
                           QueryTriggers triggers, RaycastHit* closest, std::vector<RaycastHit>* all) {
   const float len2 = glm::dot(direction, direction);
   if (!(len2 > 1e-12f) || !(maxDistance > 0.0f) || !std::isfinite(len2)) return false;
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
   Sync();
   const float length = std::min(maxDistance, kMaxRayLength);
   const glm::vec3 d = direction / std::sqrt(len2);

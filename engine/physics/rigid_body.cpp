@@ -9,6 +9,7 @@
 namespace eng {
 
 using physics_detail::AngularMask;
+using physics_detail::Describe;
 using physics_detail::LinearMask;
 using physics_detail::ToBt;
 using physics_detail::ToGlm;
@@ -16,6 +17,8 @@ using physics_detail::ToGlm;
 namespace {
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
+
+RigidBody::RigidBody(float massKg) { SetMass(massKg); }
 
 RigidBody::RigidBody(const RigidBody& other)
     : Component(other),
@@ -43,7 +46,7 @@ void RigidBody::Destroyed() {
 
 void RigidBody::SetMass(float kg) {
   if (!(kg > 0.0f) || !std::isfinite(kg)) {
-    Log::Error("RigidBody on " + name() + ": mass must be above 0, got " + std::to_string(kg));
+    Log::Error(Describe("RigidBody", *this) + ": mass must be above 0, got " + std::to_string(kg));
     return;
   }
   mass_ = kg;
@@ -100,7 +103,7 @@ glm::vec3 RigidBody::velocity() const { return state_ ? ToGlm(state_->body->getL
 
 void RigidBody::SetVelocity(const glm::vec3& v) {
   if (!Finite(v)) {
-    Log::Error("RigidBody on " + name() + ": velocity must be finite");
+    Log::Error(Describe("RigidBody", *this) + ": velocity must be finite");
     return;
   }
   const glm::vec3 masked = v * LinearMask(constraints_);
@@ -118,7 +121,7 @@ glm::vec3 RigidBody::angularVelocity() const {
 
 void RigidBody::SetAngularVelocity(const glm::vec3& w) {
   if (!Finite(w)) {
-    Log::Error("RigidBody on " + name() + ": angular velocity must be finite");
+    Log::Error(Describe("RigidBody", *this) + ": angular velocity must be finite");
     return;
   }
   const glm::vec3 masked = w * AngularMask(constraints_);
@@ -137,7 +140,7 @@ glm::quat RigidBody::rotation() const { return object() ? object()->rotation() :
 void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
   if (kinematic_) return;
   if (!Finite(force)) {
-    Log::Error("RigidBody on " + name() + ": force must be finite");
+    Log::Error(Describe("RigidBody", *this) + ": force must be finite");
     return;
   }
   switch (mode) {
@@ -173,7 +176,7 @@ void RigidBody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& poin
 void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   if (kinematic_) return;
   if (!Finite(torque)) {
-    Log::Error("RigidBody on " + name() + ": torque must be finite");
+    Log::Error(Describe("RigidBody", *this) + ": torque must be finite");
     return;
   }
   switch (mode) {
@@ -216,7 +219,7 @@ void RigidBody::AddExplosionForce(float force, const glm::vec3& centre, float ra
 
 void RigidBody::MovePosition(const glm::vec3& position) {
   if (!Finite(position)) {
-    Log::Error("RigidBody on " + name() + ": position must be finite");
+    Log::Error(Describe("RigidBody", *this) + ": position must be finite");
     return;
   }
   if (!hasMoveTarget_) moveRotation_ = rotation();

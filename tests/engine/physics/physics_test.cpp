@@ -2,6 +2,7 @@
 // Most tests tick 0.02 s frames: exactly one physics step per frame.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -259,10 +260,13 @@ TEST_F(PhysicsTest, FixedJointsHoldPartsUntilTheJointIsDestroyed) {
   weakJoint->SetBreakForce(2.0f);
   eng::Ref<eng::FixedJoint> weakRef(weakJoint);
 
+  // Hanging off to the side, the part's weight twists the joint: it must hold the rotation too.
+  part->AddTorque({0, 0, 2}, ForceMode::Impulse);
   Step(50);
   EXPECT_TRUE(joint->isHolding());
   EXPECT_NEAR(part->position().x, 1.5f, 0.02f);
   EXPECT_NEAR(part->position().y, 5.0f, 0.02f);
+  EXPECT_GT(std::fabs(glm::dot(part->rotation(), glm::quat(1, 0, 0, 0))), 0.9999f);
   EXPECT_FALSE(weakRef);  // broke and was destroyed
   EXPECT_LT(weak->position().y, 2.0f);
 
@@ -296,6 +300,22 @@ TEST_F(PhysicsTest, ATriggerReportsEntryOnceToBothSidesAndPushesNothing) {
   EXPECT_TRUE(ballHears->collisions.empty());
   EXPECT_NEAR(ball->velocity().x, 5.0f, 1e-4f);
   EXPECT_NEAR(ball->position().x, 5.0f, 1e-3f);
+
+  // A trigger carried by a body: it follows the body, reports on the body's object, and neither
+  // touches its own body nor pushes what it meets.
+  SceneObject* wall = StaticBox("wall", {0, 10, 0}, {1, 4, 4});
+  Listener* wallHears = wall->AddComponent<Listener>();
+  RigidBody* probe = Body("probe", {-6, 10, 0});
+  probe->SetUseGravity(false);
+  SceneObject* sensor = SceneObject::Create("sensor", probe->object());
+  sensor->AddComponent<SphereCollider>(2.0f)->SetTrigger(true);
+  Listener* probeHears = probe->object()->AddComponent<Listener>();
+  probe->SetVelocity({2, 0, 0});
+  Step(95);  // the sensor reaches the wall (its face at x = -0.5) well before the ball does
+  EXPECT_EQ(probeHears->triggers, std::vector<std::string>{"wall"});
+  EXPECT_EQ(wallHears->triggers, std::vector<std::string>{"sensor"});
+  EXPECT_TRUE(probeHears->collisions.empty());
+  EXPECT_NEAR(probe->velocity().x, 2.0f, 1e-4f);
 }
 
 TEST_F(PhysicsTest, WritingAnObjectsPoseTeleportsItsBodyAndKeepsItsVelocity) {
@@ -401,6 +421,15 @@ TEST_F(PhysicsTest, InactiveAndRemovedBodiesLeaveTheSimulation) {
   EXPECT_EQ(hit.rigidBody, nullptr);
   EXPECT_EQ(physics().simulatedBodyCount(), 0u);
   EXPECT_EQ(physics().simulatedColliderCount(), 1u);
+
+  // A body whose only collider goes no longer rests on anything.
+  Ground();
+  RigidBody* ball = Body("ball", {5, 0.5f, 0});
+  Step(60);
+  EXPECT_NEAR(ball->position().y, 0.5f, 0.02f);
+  world().Destroy(ball->GetComponent<SphereCollider>());
+  Step(30);
+  EXPECT_LT(ball->position().y, -1.0f);
 
   BuildScene([](eng::Scene&) {});
   EXPECT_EQ(physics().simulatedColliderCount(), 0u);
