@@ -8,6 +8,8 @@
 // heap allocations per frame, split into steady frames and frames that relaunch.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,28 +19,6 @@
 
 #include "engine/core/core.hpp"
 #include "engine/physics/physics.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacement of the global allocator; malloc and free pair up by construction.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -191,9 +171,9 @@ void BM_FlightHeap(benchmark::State& state) {
   for (int i = 0; i < 600; ++i) world.Tick(kFrame);
   long steadyFrames = 0, steadyAllocs = 0, relaunchFrames = 0, relaunchAllocs = 0;
   for (auto _ : state) {
-    const long before = allocations.load(std::memory_order_relaxed);
+    const long before = bench::HeapAllocations();
     world.Tick(kFrame);
-    const long used = allocations.load(std::memory_order_relaxed) - before;
+    const long used = bench::HeapAllocations() - before;
     if (flight->relaunchedThisFrame) {
       ++relaunchFrames;
       relaunchAllocs += used;
