@@ -258,6 +258,7 @@ bool SetAside(const std::string& path, std::string* aside, std::string* reason) 
 }
 
 SettingsStore* g_current = nullptr;
+unsigned long long g_generation = 0;  // main thread only, like the store
 
 }  // namespace
 
@@ -360,6 +361,7 @@ SettingsStore::~SettingsStore() {
 }
 
 bool SettingsStore::Open(const std::string& path) {
+  ++g_generation;
   Close();
   std::string reason;
   sqlite3* db = nullptr;
@@ -384,7 +386,10 @@ bool SettingsStore::Open(const std::string& path) {
   return false;
 }
 
-void SettingsStore::Close() { impl_->Detach(); }
+void SettingsStore::Close() {
+  ++g_generation;
+  impl_->Detach();
+}
 
 const std::string& SettingsStore::path() const { return impl_->path; }
 
@@ -455,6 +460,7 @@ void SettingsStore::DeleteKey(std::string_view key) {
 }
 
 void SettingsStore::DeleteAll() {
+  ++g_generation;
   if (!impl_->Db()) return;
   sqlite3_stmt* s = impl_->eraseAll.get();
   StmtUse use(s);
@@ -473,7 +479,12 @@ SettingsStore& SettingsStore::Current() {
   return fallback;
 }
 
-void SettingsStore::SetCurrent(SettingsStore* store) { g_current = store; }
+void SettingsStore::SetCurrent(SettingsStore* store) {
+  ++g_generation;
+  g_current = store;
+}
+
+unsigned long long SettingsStore::Generation() { return g_generation; }
 
 std::string SettingsStore::DefaultPath() {
   fs::path base;

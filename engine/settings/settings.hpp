@@ -57,6 +57,10 @@ class SettingsStore {
   // $HOME/.local/share/glider/settings.db (HOME from the user database when unset).
   static std::string DefaultPath();
 
+  // Bumped whenever what Current() holds may have changed under a cache: DeleteAll, Open, Close and
+  // SetCurrent. Class-wide caches of stored values compare it to know they must re-read.
+  static unsigned long long Generation();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
