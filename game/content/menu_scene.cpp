@@ -4,6 +4,7 @@
 
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
 #include "game/content/ui_content.hpp"
 #include "game/ui/hud_wnd.hpp"
@@ -117,7 +118,7 @@ void RegisterUiTemplates() {
   eng::Resources::AddTemplate(ui_content::kLoadingWndPath, BuildLoadingWnd);
 }
 
-void BuildMenuScene(eng::Scene&) { BuildMenuGroup(); }
+void BuildMenuScene(eng::Scene&) { AddComplianceContent(*BuildMenuGroup()); }
 
 eng::SceneObject* BuildMenuGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
