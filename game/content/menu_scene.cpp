@@ -5,6 +5,7 @@
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/content/ad_content.hpp"
+#include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
 #include "game/content/ui_content.hpp"
 #include "game/ui/hud_wnd.hpp"
@@ -119,7 +120,7 @@ void RegisterUiTemplates() {
 }
 
 void BuildMenuScene(eng::Scene&) {
-  BuildMenuGroup();
+  AddComplianceContent(*BuildMenuGroup());
   AddAdManager();
 }
 
