@@ -112,6 +112,7 @@ void UIComponent::OnShow() {
   // 4. A development server enters the game without any SDK.
   if (PlatformMessage::mServertype == PlatformMessage::SERVER_DEV) {
     SetActive(pag_Protocol, false);
+    step_ = ChainStep::Entering;
     EnterGameLater();
     return;
   }
@@ -151,25 +152,31 @@ void UIComponent::OnShow() {
     SetActive(pag_btn, false);
     if (btn_close) btn_close->object()->SetActive(true);
     if (rt_mask) SetOffsetMin(*rt_mask, {20.0f, 10.0f});
-    PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
-    switch (channel) {
-      case PlatformMessage::PLATFORM_OPPO:
-        if (auto* s = Vendor(GameEntry::OPPOSDK(), "OPPOSDK")) s->OPPOADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_VIVO:
-        if (auto* s = Vendor(GameEntry::VIVOSDK(), "VIVOSDK")) s->VIVOADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_HUAWEI:
-        if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEIADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_Ohayoo:
-        if (auto* s = Vendor(GameEntry::OhayooSDK(), "OhayooSDK")) s->OhayooADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_XiaoMi:
-        if (auto* s = Vendor(GameEntry::XiaoMiSDK(), "XiaoMiSDK")) s->XiaoMiADInit(std::nullopt, done);
-        break;
-      default:
-        break;
+    if (step_ != ChainStep::NotStarted) {
+      eng::Log::Warning("UIComponent: the SDK chain has already run; it is not started again");
+    } else {
+      if (channel >= PlatformMessage::PLATFORM_OPPO && channel <= PlatformMessage::PLATFORM_XiaoMi)
+        step_ = ChainStep::AdInit;
+      PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
+      switch (channel) {
+        case PlatformMessage::PLATFORM_OPPO:
+          if (auto* s = Vendor(GameEntry::OPPOSDK(), "OPPOSDK")) s->OPPOADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_VIVO:
+          if (auto* s = Vendor(GameEntry::VIVOSDK(), "VIVOSDK")) s->VIVOADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_HUAWEI:
+          if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEIADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_Ohayoo:
+          if (auto* s = Vendor(GameEntry::OhayooSDK(), "OhayooSDK")) s->OhayooADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_XiaoMi:
+          if (auto* s = Vendor(GameEntry::XiaoMiSDK(), "XiaoMiSDK")) s->XiaoMiADInit(std::nullopt, done);
+          break;
+        default:
+          break;
+      }
     }
   }
   // 9.
@@ -189,9 +196,21 @@ void UIComponent::initoffcial() {
     eng::Log::Error(std::string("UIComponent: \"") + look.image + "\" or \"" + look.text + "\" is missing");
 }
 
+bool UIComponent::Awaited(ChainStep step, const char* answer, int code) {
+  if (step_ == step) return true;
+  eng::Log::Warning(std::string("UIComponent: ") + answer + " answer with code " + std::to_string(code) +
+                    " is not awaited; ignored");
+  return false;
+}
+
 void UIComponent::PlatformADinitCallBack(int code) {
+  if (!Awaited(ChainStep::AdInit, "advert init", code)) return;
   eng::Log::Info("安卓传来信息 广告 : " + std::to_string(code));
-  if (code != 1) return;
+  if (code != 1) {
+    step_ = ChainStep::Stopped;
+    return;
+  }
+  step_ = ChainStep::GameCenter;
   PlatformCallback done = Callback(&UIComponent::PlatformGameCenterinitCallBack);
   switch (PlatformMessage::mChannel) {
     case PlatformMessage::PLATFORM_OPPO:
@@ -221,26 +240,37 @@ void UIComponent::PlatformADinitCallBack(int code) {
 }
 
 void UIComponent::PlatformGameCenterinitCallBack(int code) {
+  if (!Awaited(ChainStep::GameCenter, "game-centre init", code)) return;
   eng::Log::Info("安卓传来信息 游戏中心 : " + std::to_string(code));
-  if (code != 1) return;
+  if (code != 1) {
+    step_ = ChainStep::Stopped;
+    return;
+  }
   if (PlatformMessage::mChannel == PlatformMessage::PLATFORM_HUAWEI) {
+    step_ = ChainStep::Login;
     if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK"))
       s->HUAWEILogin(std::nullopt, Callback(&UIComponent::PlatformHWloginCallBack));
     return;
   }
+  step_ = ChainStep::Entering;
   EnterGameLater();
 }
 
 void UIComponent::PlatformHWloginCallBack(int code) {
+  if (!Awaited(ChainStep::Login, "HUAWEI login", code)) return;
   if (code != 1) {
+    step_ = ChainStep::LoginFailed;
     SetActive(pag_hwlogin, true);
     return;
   }
+  step_ = ChainStep::Entering;
   if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEICommon(HUAWEISDKComponent::EVENT_ADKAIPING);
   EnterGameLater();
 }
 
 void UIComponent::OnClickBtnEnter() {
+  if (step_ != ChainStep::LoginFailed) return;  // the retry page is not up
+  step_ = ChainStep::Login;
   SetActive(pag_hwlogin, false);
   if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK"))
     s->HUAWEILogin(std::nullopt, Callback(&UIComponent::PlatformHWloginCallBack));
