@@ -20,6 +20,7 @@
 #include "game/content/autoplay.hpp"
 #include "game/content/autoplay_consent.hpp"
 #include "game/content/content.hpp"
+#include "game/core/settings_keys.hpp"
 #include "game/platform/host_setup.hpp"
 #include "game/ui/scenario_mgr.hpp"
 
@@ -98,7 +99,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!configFile.empty()) eng::Config::LoadFile(configFile);
+  // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
+  // it is used; a broken one stops the game with errors naming the key or the position.
+  ORV::UseSettingKeys();
+  if (!configFile.empty() && !eng::Config::LoadFile(configFile)) {
+    std::fprintf(stderr, "glider: settings file %s refused (see the errors above)\n", configFile.c_str());
+    return 2;
+  }
   eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
   ORV::ADFrame::RegisterAdAssetTypes();
   // Without a Java side the game still starts: the entry then runs it as a development build.
