@@ -4,6 +4,7 @@
 
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/content/ad_content.hpp"
 #include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
 #include "game/content/ui_content.hpp"
@@ -118,7 +119,10 @@ void RegisterUiTemplates() {
   eng::Resources::AddTemplate(ui_content::kLoadingWndPath, BuildLoadingWnd);
 }
 
-void BuildMenuScene(eng::Scene&) { AddComplianceContent(*BuildMenuGroup()); }
+void BuildMenuScene(eng::Scene&) {
+  AddComplianceContent(*BuildMenuGroup());
+  AddAdManager();
+}
 
 eng::SceneObject* BuildMenuGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
@@ -142,6 +146,7 @@ eng::SceneObject* BuildInGameGroup() {
   AddWindow<ResultWnd>(*group);
   auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
+  AddAdWidgets(*group);
   // Last, so that a group made in a running scene finds its windows and their content.
   group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;
