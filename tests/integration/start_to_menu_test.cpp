@@ -131,7 +131,10 @@ TEST_F(StartToMenu, AFirstStartAsksForConsentThenRunsTheHuaweiChainAndEntersTheM
   }
   ASSERT_EQ(world().activeScene().buildIndex(), 1) << "the menu scene did not load";
   EXPECT_EQ(world().activeScene().name(), "Menu");
-  EXPECT_EQ(HostRequestIds(), (std::vector<int>{301, 302, 307, 306})) << "the chain ran after the consent";
+  // The chain ran after the consent, before the menu's adverts.
+  const std::vector<int> ids = HostRequestIds();
+  ASSERT_GE(ids.size(), 4u);
+  EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 4), (std::vector<int>{301, 302, 307, 306}));
   EXPECT_EQ(log().Count(LogLevel::Info, "页面跳转"), 1);
   EXPECT_EQ(log().Count(LogLevel::Info, "安卓传来信息 广告 : 1"), 1);
   EXPECT_EQ(log().Count(LogLevel::Info, "安卓传来信息 游戏中心 : 1"), 1);
