@@ -15,6 +15,7 @@
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
+#include "engine/http/http.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
 #include "game/content/autoplay.hpp"
@@ -45,14 +46,21 @@ class ScriptedPlayer {
       flight_ = std::make_unique<Autoplay>(world_);
       return false;
     }
-    return flight_->AfterFrame();
+    if (!flight_->AfterFrame()) return false;
+    // The game's requests in flight (the reporter's) are answered before the player leaves.
+    if (drainStart_ < 0.0) drainStart_ = world_.time();
+    return eng::Http::Current().pendingCount() == 0 || world_.time() - drainStart_ > kDrainSeconds;
   }
   bool succeeded() const { return consent_.succeeded() && flight_ && flight_->succeeded(); }
+  // The start scene waits for the host's answers, which come on the wall clock; the flight does not.
+  bool needsWallClock() const { return !consent_.finished() || drainStart_ >= 0.0; }
 
  private:
   eng::World& world_;
   ConsentPilot consent_;
   std::unique_ptr<Autoplay> flight_;
+  static constexpr double kDrainSeconds = 10.0;
+  double drainStart_ = -1.0;  // game time the flight ended
 };
 
 }  // namespace
@@ -142,7 +150,7 @@ int main(int argc, char** argv) {
       auto next = Clock::now();
       const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        if (pilot) return;  // a scripted flight without a window needs no wall clock
+        if (pilot && !pilot->needsWallClock()) return;  // a scripted flight without a window needs none
         next += frame;
         const auto now = Clock::now();
         if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up

@@ -120,8 +120,9 @@ void RegisterUiTemplates() {
 }
 
 void BuildMenuScene(eng::Scene&) {
-  AddComplianceContent(*BuildMenuGroup());
+  eng::SceneObject* group = BuildMenuGroup();
   AddAdManager();
+  AddComplianceContent(*group);  // after the ad manager: the reporter reads its parameters
 }
 
 eng::SceneObject* BuildMenuGroup() {

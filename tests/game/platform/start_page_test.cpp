@@ -270,7 +270,8 @@ TEST_F(StartPage, WithoutTheAdParametersThePageKeepsItsDefaults) {
   eng::Resources::SetAssetFolder(dataDir());  // holds no asset
   UseHost(HostConfig(0, "dev_server", {}));
   StartStartScene();
-  EXPECT_EQ(log().Count(LogLevel::Error, "广告参数SO没找到"), 1);
+  // Once by the agreement page, once by the start page above it.
+  EXPECT_EQ(log().Count(LogLevel::Error, "广告参数SO没找到"), 2);
   Tick();
   EXPECT_FALSE(page().adviseComp->activeSelf()) << "an empty rights-holder line is hidden";
   ASSERT_TRUE(TickUntil([&] { return activeIndex() == 1; })) << "the game is still entered";
