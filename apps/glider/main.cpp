@@ -1,7 +1,7 @@
 // The game. Headless with --headless; --frames N stops after N frames; --data-dir DIR chooses where
 // the settings store lives; --config FILE reads a settings file over the embedded defaults;
-// --autoplay plays one flight of the play scene by injected input and exits 0 once the result
-// window opens (1 when it does not).
+// --autoplay [N] plays N flight cycles (default 1) from launch by injected input, one line per
+// flight, and exits 0 once all N completed (1 otherwise).
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
@@ -17,7 +17,7 @@
 #include "engine/desktop/desktop.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
-#include "game/content/autoplay.hpp"
+#include "game/content/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
 #include "game/platform/host_setup.hpp"
 
@@ -25,14 +25,15 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: glider [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--config FILE]\n");
+               "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool headless = false;
-  bool autoplay = false;  // play one flight of the play scene by injected input, then quit
+  bool autoplay = false;  // play flight cycles from launch by injected input, then quit
+  int autoplayFlights = 1;
   long frames = 0;
   std::string dataDir;
   std::string configFile;
@@ -50,6 +51,16 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (a == "--autoplay") {
       autoplay = true;
+      if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+        char* end = nullptr;
+        const long n = std::strtol(argv[i + 1], &end, 10);
+        if (*end != '\0' || n < 1 || n > 100000) {
+          std::fprintf(stderr, "glider: --autoplay takes a number of flights from 1\n");
+          return 2;
+        }
+        autoplayFlights = static_cast<int>(n);
+        ++i;
+      }
     } else if (a == "--frames") {
       char* end = nullptr;
       const std::string v = value("--frames");
@@ -90,8 +101,8 @@ int main(int argc, char** argv) {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
     RegisterGameContent(world);
-    world.LoadScene(autoplay ? 2 : 0);
-    std::unique_ptr<Autoplay> pilot = autoplay ? std::make_unique<Autoplay>(world) : nullptr;
+    world.LoadScene(0);
+    std::unique_ptr<AutoplayCycles> pilot = autoplay ? std::make_unique<AutoplayCycles>(world, autoplayFlights) : nullptr;
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);

@@ -5,7 +5,9 @@
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/content/content.hpp"
+#include "game/content/cycle_content.hpp"
 #include "game/content/ui_content.hpp"
+#include "game/screens/treasure_wnd.hpp"
 #include "game/ui/hud_wnd.hpp"
 #include "game/ui/in_game_group.hpp"
 #include "game/ui/menu_group.hpp"
@@ -115,6 +117,7 @@ void RegisterUiTemplates() {
                               [](eng::SceneObject& root) { MakeRootCanvas(root, ui_content::kHudSortingOrder); });
   eng::Resources::AddTemplate(ui_content::kHudWndPath, BuildHudWnd);
   eng::Resources::AddTemplate(ui_content::kLoadingWndPath, BuildLoadingWnd);
+  eng::Resources::AddTemplate(TreasureWnd::kTemplatePath, cycle_content::BuildTreasureTemplate);
 }
 
 void BuildMenuScene(eng::Scene&) { BuildMenuGroup(); }
@@ -122,7 +125,12 @@ void BuildMenuScene(eng::Scene&) { BuildMenuGroup(); }
 eng::SceneObject* BuildMenuGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
   MakeRootCanvas(*group, 0);
-  auto* menu = AddWindow<MenuWnd>(*group);
+  // The menu window's content comes first: its creation hook connects the start button.
+  eng::SceneObject* menuObject = ui_content::MakeWindowObject(ClassNameOf<MenuWnd>(), group);
+  eng::Button* start = cycle_content::AddMenuWindowContent(*menuObject);
+  auto* menu = menuObject->AddComponent<MenuWnd>();
+  menu->StartBtn = start;
+  if (menu->created() && start) start->onClick.Subscribe(menu, &MenuWnd::StartBtnOnClick);  // built in a running scene
   AddWindow<LevelSelectedWnd>(*group);
   // Last, so that a group made in a running scene finds its windows when it is created.
   group->AddComponent<MenuGroup>()->OpenWindowArr = {menu};
@@ -141,6 +149,7 @@ eng::SceneObject* BuildInGameGroup() {
   AddWindow<ResultWnd>(*group);
   auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
+  cycle_content::AddCycleWindowContent(*group);
   // Last, so that a group made in a running scene finds its windows and their content.
   group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;
