@@ -11,6 +11,7 @@
 #include "game/economy/upgrade_btn.hpp"
 #include "game/gameplay/plane.hpp"
 #include "game/gameplay/slingshot_mgr.hpp"
+#include "game/ui/hud_mgr.hpp"
 #include "game/ui/scenario_mgr.hpp"
 #include "game/ui/windows.hpp"
 
@@ -42,6 +43,18 @@ bool Switching(const eng::World& world) {
 }
 
 int Coins() { return CurrencyMgr::GetCurrency(CurrencyType::Coin); }
+
+// The finish line's prompt while it is on screen with its close button.
+HUDWnd* FinishPrompt() {
+  const auto& prompts = HUDMgr::PromptWndDict();
+  const auto it = prompts.find("到达终点");
+  if (it == prompts.end() || !it->second || !it->second->object()->activeInHierarchy()) return nullptr;
+  HUDWnd* prompt = it->second.get();
+  if (!prompt->closeBtn || !prompt->closeBtn->object()->activeInHierarchy() ||
+      !prompt->closeBtn->GetComponent<eng::UiRect>())
+    return nullptr;
+  return prompt;
+}
 
 }  // namespace
 
@@ -84,7 +97,8 @@ void AutoplayCycles::Lift() {
 }
 
 bool AutoplayCycles::NextPurchase(UpgradeType& type, int& price) const {
-  for (UpgradeType t : kBuyOrder) {
+  for (int i = 0; i < 3; ++i) {
+    const UpgradeType t = kBuyOrder[(nextTrack_ + i) % 3];
     eng::SceneObject* o = ActiveObject(world_, cycle_content::UpgradeButtonName(t));
     const UpgradeBtn* button = o ? o->GetComponent<UpgradeBtn>() : nullptr;
     int p = 0;
@@ -174,6 +188,7 @@ bool AutoplayCycles::AfterFrame() {
       output_("autoplay: upgrade " + std::string(TrackName(type)) + " " + std::to_string(level) + " -> " +
               std::to_string(level + 1) + " for " + std::to_string(price));
       ++buys_;
+      nextTrack_ = (static_cast<int>(type) + 1) % 3;
       Go(Step::BuyTap);
       break;
     }
@@ -196,6 +211,19 @@ bool AutoplayCycles::AfterFrame() {
       Go(Step::WaitResult);
       break;
     case Step::WaitResult: {
+      if (pressed_) {
+        Lift();
+        break;
+      }
+      // The finish line's prompt covers the result window: close it, as the flight still pays there.
+      if (HUDWnd* prompt = FinishPrompt()) {
+        output_("autoplay: finish line reached, closing its prompt");
+        const eng::UiRect* rect = prompt->closeBtn->GetComponent<eng::UiRect>();
+        eng::Input::Of(world_).BeginTouch(kFinger, rect->screenRect().center());
+        pressed_ = true;
+        stepStart_ = world_.time();
+        break;
+      }
       // The result window's buttons take presses once its open animation is over.
       if (!ActiveObject(world_, cycle_content::kRestartButtonName)) {
         stepStart_ = world_.time();

@@ -72,6 +72,7 @@ class AutoplayCycles {
   double cycleStart_ = 0.0;
   bool pressed_ = false;
   int buys_ = 0;
+  int nextTrack_ = 0;  // the buying goes round the tracks: the one after the last bought first
   int coinsBefore_ = 0;
   bool doubling_ = false;
   eng::Ref<Plane> lastPlane_;

@@ -15,8 +15,8 @@ inline constexpr const char* kPauseButtonName = "PauseBtn";
 inline constexpr const char* kFinishLineName = "FinishLine";
 inline constexpr const char* kFinishLabelName = "FinishLabel";
 // Metres along +z from the world origin (the distance is measured from there): a level-1 flight
-// falls well short; a few upgrades of each track reach it.
-inline constexpr float kFinishDistance = 250.0f;
+// goes some 145 m; the engine at level 4 with a few slingshot levels reaches it.
+inline constexpr float kFinishDistance = 175.0f;
 // The treasure overlay draws above the window groups (0, 200) and the loading window's
 // neighbours, below the prompt dialogs (1000).
 inline constexpr int kTreasureSortingOrder = 300;
