@@ -5,13 +5,11 @@
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
@@ -75,8 +73,9 @@ int main(int argc, char** argv) {
   if (!configFile.empty()) eng::Config::LoadFile(configFile);
   eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
   ORV::ADFrame::RegisterAdAssetTypes();
-  // Without a Java side the game still starts: the entry then runs it as a development build.
-  ORV::StartHostFromSettings();
+  // Without a Java side the game still starts: the entry then runs it as a development build. The VM
+  // comes up on its own thread while the first scene is built; the first call to it waits.
+  ORV::StartHostFromSettings(true);
   ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
@@ -101,20 +100,15 @@ int main(int argc, char** argv) {
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
     } else {
-      eng::HeadlessRunner runner(world);
       // Without a window the loop still keeps real time: the host answers and the servers reply on
-      // the wall clock, so a frame budget means the same span of play as on a device.
-      using Clock = std::chrono::steady_clock;
-      const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-      auto next = Clock::now();
-      const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
+      // the wall clock, so a frame budget means the same span of play as on a device. A scripted
+      // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
+      auto afterFrame = [&pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        if (pilot) return;  // a scripted flight without a window needs no wall clock
-        next += frame;
-        const auto now = Clock::now();
-        if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
-        std::this_thread::sleep_until(next);
-      });
+      };
+      const auto limit = static_cast<std::uint64_t>(frames);
+      const std::uint64_t ran = pilot ? eng::HeadlessRunner(world).Run(limit, afterFrame)
+                                      : eng::PacedRunner::RunRealTime(world, limit, afterFrame);
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
     }

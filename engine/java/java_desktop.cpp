@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "engine/java/java.hpp"
@@ -36,6 +37,12 @@ struct StartState {
   std::mutex mutex;
   bool vmAttempted = false;  // JNI_CreateJavaVM was called: it is never called again
   bool result = false;
+  std::thread background;  // StartInBackground's thread, joined at exit
+  ~StartState() {
+    // A process that ends while the VM is still coming up waits for it rather than pulling the
+    // code out from under it.
+    if (background.joinable()) background.join();
+  }
 };
 
 StartState& TheStartState() {
@@ -58,7 +65,23 @@ std::string Java::FindHostJar(const std::string& explicitPath) {
   return {};
 }
 
+void Java::StartInBackground(const JavaVmOptions& options) {
+  StartState& st = TheStartState();
+  std::lock_guard lock(st.mutex);
+  if (st.vmAttempted || st.background.joinable() || detail::Runtime()) return;
+  detail::BeginPendingStart();
+  st.background = std::thread([options] {
+    detail::MarkStartThread();
+    Java::Start(options);
+    // The VM was created on this thread, which now ends: it must leave the VM first.
+    if (const detail::JavaRuntime* rt = detail::Runtime()) rt->vm->DetachCurrentThread();
+    detail::EndPendingStart();
+  });
+}
+
 bool Java::Start(const JavaVmOptions& options) {
+  // A start under way elsewhere decides; this call then answers what it gave.
+  if (!detail::IsStartThread()) detail::AwaitPendingStart();
   StartState& st = TheStartState();
   std::lock_guard lock(st.mutex);
   if (st.vmAttempted) return st.result;
