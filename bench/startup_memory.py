@@ -56,7 +56,9 @@ def main():
     p.add_argument("--frames", type=int, default=600, help="frames of the memory run")
     p.add_argument("--skip-memory", action="store_true", help="start-up only")
     a = p.parse_args()
-    exe = os.path.join(a.build, "apps", "glider", "glider")
+    exe = os.path.join(a.build, "apps", "glider")
+    if os.path.isdir(exe):
+        exe = os.path.join(exe, "glider")
     if not os.access(exe, os.X_OK):
         sys.exit(f"no game executable at {exe}: build first")
     jar = os.path.join(a.build, "host", "glider-host.jar")
