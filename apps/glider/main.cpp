@@ -1,7 +1,8 @@
 // The game. Headless with --headless; --frames N stops after N frames; --data-dir DIR chooses where
 // the settings store lives; --config FILE reads a settings file over the embedded defaults;
-// --autoplay plays from launch by injected input: it accepts the privacy page as a player does,
-// reaches the menu, plays one flight and exits 0 once the result window opens (1 when it does not).
+// --autoplay [N] plays from launch by injected input: it accepts the privacy page as a player does,
+// reaches the menu and plays N flight cycles (default 1), one line per flight, and exits 0 once all
+// N completed (1 otherwise).
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
@@ -15,51 +16,58 @@
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
+#include "engine/http/http.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
-#include "game/content/autoplay.hpp"
 #include "game/content/autoplay_consent.hpp"
+#include "game/content/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
 #include "game/core/settings_keys.hpp"
 #include "game/platform/host_setup.hpp"
-#include "game/ui/scenario_mgr.hpp"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: glider [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--config FILE]\n");
+               "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n");
 }
 
-// The scripted player: consent and the menu first (ConsentPilot), then one flight (Autoplay).
+// The scripted player: consent and the menu first (ConsentPilot), then the flight cycles.
 class ScriptedPlayer {
  public:
-  explicit ScriptedPlayer(eng::World& world) : world_(world), consent_(world) {}
+  ScriptedPlayer(eng::World& world, int flights) : world_(world), consent_(world), flights_(flights) {}
   // True once finished.
   bool AfterFrame() {
     if (!consent_.finished()) {
       if (!consent_.AfterFrame()) return false;
       if (!consent_.succeeded()) return true;
-      // Until the menu has a start button of its own, the scenario loader takes the player on.
-      ScenarioMgr::Instance()->SwitchScenario(ScenarioEnum::Scene, nullptr, nullptr);
-      flight_ = std::make_unique<Autoplay>(world_);
+      flight_ = std::make_unique<AutoplayCycles>(world_, flights_);
       return false;
     }
-    return flight_->AfterFrame();
+    if (!flight_->AfterFrame()) return false;
+    // The game's requests in flight (the reporter's) are answered before the player leaves.
+    if (drainStart_ < 0.0) drainStart_ = world_.time();
+    return eng::Http::Current().pendingCount() == 0 || world_.time() - drainStart_ > kDrainSeconds;
   }
   bool succeeded() const { return consent_.succeeded() && flight_ && flight_->succeeded(); }
+  // The start scene waits for the host's answers, which come on the wall clock; the flight does not.
+  bool needsWallClock() const { return !consent_.finished() || drainStart_ >= 0.0; }
 
  private:
   eng::World& world_;
   ConsentPilot consent_;
-  std::unique_ptr<Autoplay> flight_;
+  int flights_;
+  std::unique_ptr<AutoplayCycles> flight_;
+  static constexpr double kDrainSeconds = 10.0;
+  double drainStart_ = -1.0;  // game time the flight ended
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool headless = false;
-  bool autoplay = false;  // play one flight of the play scene by injected input, then quit
+  bool autoplay = false;  // play flight cycles from launch by injected input, then quit
+  int autoplayFlights = 1;
   long frames = 0;
   std::string dataDir;
   std::string configFile;
@@ -77,6 +85,16 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (a == "--autoplay") {
       autoplay = true;
+      if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+        char* end = nullptr;
+        const long n = std::strtol(argv[i + 1], &end, 10);
+        if (*end != '\0' || n < 1 || n > 100000) {
+          std::fprintf(stderr, "glider: --autoplay takes a number of flights from 1\n");
+          return 2;
+        }
+        autoplayFlights = static_cast<int>(n);
+        ++i;
+      }
     } else if (a == "--frames") {
       char* end = nullptr;
       const std::string v = value("--frames");
@@ -124,7 +142,7 @@ int main(int argc, char** argv) {
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
     RegisterGameContent(world);
     world.LoadScene(0);
-    std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world) : nullptr;
+    std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world, autoplayFlights) : nullptr;
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
@@ -142,7 +160,7 @@ int main(int argc, char** argv) {
       auto next = Clock::now();
       const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        if (pilot) return;  // a scripted flight without a window needs no wall clock
+        if (pilot && !pilot->needsWallClock()) return;  // a scripted flight without a window needs none
         next += frame;
         const auto now = Clock::now();
         if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
