@@ -6,13 +6,11 @@
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
@@ -50,8 +48,11 @@ class ScriptedPlayer {
     return eng::Http::Current().pendingCount() == 0 || world_.time() - drainStart_ > kDrainSeconds;
   }
   bool succeeded() const { return consent_.succeeded() && flight_ && flight_->succeeded(); }
-  // The start scene waits for the host's answers, which come on the wall clock; the flight does not.
-  bool needsWallClock() const { return !consent_.finished() || drainStart_ >= 0.0; }
+  // The start scene and a rewarded video wait for the host's answers, which come on the wall clock;
+  // the flights do not.
+  bool needsWallClock() const {
+    return !consent_.finished() || drainStart_ >= 0.0 || (flight_ && flight_->waitingForHost());
+  }
 
  private:
   eng::World& world_;
@@ -126,8 +127,9 @@ int main(int argc, char** argv) {
   }
   eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
   ORV::ADFrame::RegisterAdAssetTypes();
-  // Without a Java side the game still starts: the entry then runs it as a development build.
-  ORV::StartHostFromSettings();
+  // Without a Java side the game still starts: the entry then runs it as a development build. The VM
+  // comes up on its own thread while the first scene is built; the first call to it waits.
+  ORV::StartHostFromSettings(true);
   ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
@@ -152,20 +154,32 @@ int main(int argc, char** argv) {
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
     } else {
-      eng::HeadlessRunner runner(world);
       // Without a window the loop still keeps real time: the host answers and the servers reply on
-      // the wall clock, so a frame budget means the same span of play as on a device.
-      using Clock = std::chrono::steady_clock;
-      const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-      auto next = Clock::now();
-      const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
+      // the wall clock, so a frame budget means the same span of play as on a device. A scripted
+      // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
+      auto afterFrame = [&pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        if (pilot && !pilot->needsWallClock()) return;  // a scripted flight without a window needs none
-        next += frame;
-        const auto now = Clock::now();
-        if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
-        std::this_thread::sleep_until(next);
-      });
+      };
+      const auto limit = static_cast<std::uint64_t>(frames);
+      std::uint64_t ran = 0;
+      if (!pilot) {
+        ran = eng::PacedRunner::RunRealTime(world, limit, afterFrame);
+      } else {
+        // The scripted player keeps the wall clock only while it waits for answers that come in real
+        // time (the host on the start pages, the last requests to the servers).
+        using Clock = std::chrono::steady_clock;
+        const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(eng::kFrameSeconds));
+        auto next = Clock::now();
+        ran = eng::HeadlessRunner(world).Run(limit, [&] {
+          afterFrame();
+          if (!pilot->needsWallClock()) {
+            next = Clock::now();
+            return;
+          }
+          next += frame;
+          std::this_thread::sleep_until(next);
+        });
+      }
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
     }

@@ -50,6 +50,8 @@ class AutoplayCycles {
   bool succeeded() const { return step_ == Step::Done; }
   const std::string& failure() const { return failure_; }
   const std::vector<Flight>& flights() const { return flights_; }
+  // Waiting for the host to answer a rewarded video, which it does on the wall clock.
+  bool waitingForHost() const { return step_ == Step::WaitPaid && doubling_; }
 
  private:
   enum class Step { WaitMenu, TapMenuStart, WaitUpgrade, Buy, BuyTap, Fly, WaitResult, Claim, WaitPaid, Done, Failed };
