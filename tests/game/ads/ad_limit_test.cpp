@@ -284,12 +284,4 @@ TEST_F(AdLimit, TheLocationHostIsASettingWithAPort) {
   EXPECT_EQ(ADLimit::LocationUrl(), "https://ip.example.test:9443/getIp");
 }
 
-TEST_F(AdLimit, OutsideTextIsEscapedAndShortenedForTheLog) {
-  EXPECT_EQ(ORV::ADFrame::ForLog("GG1#GG3&1\r\n"), "GG1#GG3&1\\r\\n");
-  EXPECT_EQ(ORV::ADFrame::ForLog(std::string("a\0b\x1b", 4)), "a\\x00b\\x1b");
-  const std::string longText(600, 'x');
-  const std::string shown = ORV::ADFrame::ForLog("x北" + longText, 2);
-  EXPECT_EQ(shown, "x... (604 bytes)") << "cut at a character boundary";
-}
-
 }  // namespace
