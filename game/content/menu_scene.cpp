@@ -4,6 +4,7 @@
 
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/content/ad_content.hpp"
 #include "game/content/content.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/ui_content.hpp"
@@ -120,7 +121,10 @@ void RegisterUiTemplates() {
   eng::Resources::AddTemplate(TreasureWnd::kTemplatePath, cycle_content::BuildTreasureTemplate);
 }
 
-void BuildMenuScene(eng::Scene&) { BuildMenuGroup(); }
+void BuildMenuScene(eng::Scene&) {
+  BuildMenuGroup();
+  AddAdManager();
+}
 
 eng::SceneObject* BuildMenuGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
@@ -150,6 +154,7 @@ eng::SceneObject* BuildInGameGroup() {
   auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
   cycle_content::AddCycleWindowContent(*group);
+  AddAdWidgets(*group);
   // Last, so that a group made in a running scene finds its windows and their content.
   group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;
