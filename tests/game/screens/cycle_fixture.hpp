@@ -21,6 +21,8 @@
 #include "game/economy/currency_mgr.hpp"
 #include "game/screens/treasure_wnd.hpp"
 #include "game/ui/hud_mgr.hpp"
+#include "game/ui/in_game_group.hpp"
+#include "game/ui/ui_mgr.hpp"
 
 namespace cycle_testing {
 
@@ -93,6 +95,7 @@ class CycleTest : public eng::testing::WorldTest {
   // The play scene as the result window's restart loads it, its windows opened.
   void LoadPlay() {
     world().LoadScene(2);
+    UIMgr::OpenGroup<InGameGroup>();  // a group kept from an earlier play scene shows itself again
     TickFor(0.5f);
   }
 
