@@ -120,7 +120,11 @@ int main(int argc, char** argv) {
       auto next = Clock::now();
       const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        if (pilot) return;  // a scripted flight without a window needs no wall clock
+        // A scripted flight needs no wall clock; the start-up chain and the videos do.
+        if (pilot && !pilot->waitingOnOutside()) {
+          next = Clock::now();
+          return;
+        }
         next += frame;
         const auto now = Clock::now();
         if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up

@@ -17,7 +17,8 @@ struct GameRun {
   std::string output;
 };
 
-inline GameRun RunGame(const std::string& arguments, const std::string& settingsJson) {
+// Runs the executable with its settings store and settings file in `dir`, which stays.
+inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& arguments, const std::string& settingsJson) {
   namespace fs = std::filesystem;
   GameRun run;
   const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
@@ -25,12 +26,6 @@ inline GameRun RunGame(const std::string& arguments, const std::string& settings
     run.output = "no executable at " + exe.string();
     return run;
   }
-  char pattern[] = "/tmp/glider-run-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    run.output = "no temporary folder";
-    return run;
-  }
-  const fs::path dir = pattern;
   const fs::path settings = dir / "settings.json";
   const fs::path output = dir / "output.txt";
   std::ofstream(settings) << settingsJson;
@@ -40,6 +35,15 @@ inline GameRun RunGame(const std::string& arguments, const std::string& settings
   std::ifstream in(output);
   run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+inline GameRun RunGame(const std::string& arguments, const std::string& settingsJson) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/glider-run-XXXXXX";
+  if (!mkdtemp(pattern)) return GameRun{false, "no temporary folder"};
+  const fs::path dir = pattern;
+  GameRun run = RunGameIn(dir, arguments, settingsJson);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return run;
