@@ -12,12 +12,8 @@ using ORV::ADFrame::ADMgr;
 
 namespace {
 
-// The display rules' class-wide location limit, once the rule sets declare it.
-template <class L = ADLimit>
-bool LimitedByLocation() {
-  if constexpr (requires { L::IsLimitLocation; }) return static_cast<bool>(L::IsLimitLocation);
-  else return false;
-}
+// The display rules' class-wide location limit (also true while the city rule waits for its answer).
+bool LimitedByLocation() { return ADLimit::IsLimitLocation(); }
 
 }  // namespace
 
