@@ -193,6 +193,8 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 
 void SceneObject::MarkPoseChanged() { poseVersion_ = ++poseCounter; }
 
+std::uint64_t SceneObject::LatestPoseVersion() { return poseCounter; }
+
 std::uint64_t SceneObject::poseVersion() const {
   std::uint64_t v = 0;
   for (const SceneObject* o = this; o; o = o->parent_) v = std::max(v, o->poseVersion_);

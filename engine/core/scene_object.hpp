@@ -94,6 +94,9 @@ class SceneObject final : public Object {
   glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
   // Grows with every write to this object's pose or an ancestor's (physics resynchronises on change).
   std::uint64_t poseVersion() const;
+  // The newest pose version given to any object: nothing's pose changed since a moment at which
+  // this read the same.
+  static std::uint64_t LatestPoseVersion();
 
   // Components. Adding one to an object active in a running scene runs its creation at once.
   template <class T, class... Args>

@@ -8,15 +8,15 @@
 #include "game/ads/ad_trace.hpp"
 #include "game/ads/android_apk_sdk.hpp"
 #include "game/ads/huawei_rpk_sdk.hpp"
+#include "game/ads/kx_ad_limit.hpp"
+#include "game/ads/nomal_ad_limit.hpp"
 #include "game/ads/oppo_rpk_sdk.hpp"
 #include "game/ads/vivo_rpk_sdk.hpp"
+#include "game/ads/wm_oppo_rpk_ad_limit.hpp"
+#include "game/ads/wm_vivo_rpk_ad_limit.hpp"
 #include "game/economy/currency_mgr.hpp"
 #include "game/ui/hud_mgr.hpp"
 
-#include "game/ads/kx_ad_limit.hpp"
-#include "game/ads/nomal_ad_limit.hpp"
-#include "game/ads/wm_oppo_rpk_ad_limit.hpp"
-#include "game/ads/wm_vivo_rpk_ad_limit.hpp"
 
 namespace ORV::ADFrame {
 
