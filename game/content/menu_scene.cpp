@@ -4,8 +4,12 @@
 
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/content/ad_content.hpp"
+#include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
+#include "game/content/cycle_content.hpp"
 #include "game/content/ui_content.hpp"
+#include "game/screens/treasure_wnd.hpp"
 #include "game/ui/hud_wnd.hpp"
 #include "game/ui/in_game_group.hpp"
 #include "game/ui/menu_group.hpp"
@@ -115,14 +119,24 @@ void RegisterUiTemplates() {
                               [](eng::SceneObject& root) { MakeRootCanvas(root, ui_content::kHudSortingOrder); });
   eng::Resources::AddTemplate(ui_content::kHudWndPath, BuildHudWnd);
   eng::Resources::AddTemplate(ui_content::kLoadingWndPath, BuildLoadingWnd);
+  eng::Resources::AddTemplate(TreasureWnd::kTemplatePath, cycle_content::BuildTreasureTemplate);
 }
 
-void BuildMenuScene(eng::Scene&) { BuildMenuGroup(); }
+void BuildMenuScene(eng::Scene&) {
+  eng::SceneObject* group = BuildMenuGroup();
+  AddAdManager();
+  AddComplianceContent(*group);  // after the ad manager: the reporter reads its parameters
+}
 
 eng::SceneObject* BuildMenuGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
   MakeRootCanvas(*group, 0);
-  auto* menu = AddWindow<MenuWnd>(*group);
+  // The menu window's content comes first: its creation hook connects the start button.
+  eng::SceneObject* menuObject = ui_content::MakeWindowObject(ClassNameOf<MenuWnd>(), group);
+  eng::Button* start = cycle_content::AddMenuWindowContent(*menuObject);
+  auto* menu = menuObject->AddComponent<MenuWnd>();
+  menu->StartBtn = start;
+  if (menu->created() && start) start->onClick.Subscribe(menu, &MenuWnd::StartBtnOnClick);  // built in a running scene
   AddWindow<LevelSelectedWnd>(*group);
   // Last, so that a group made in a running scene finds its windows when it is created.
   group->AddComponent<MenuGroup>()->OpenWindowArr = {menu};
@@ -141,6 +155,8 @@ eng::SceneObject* BuildInGameGroup() {
   AddWindow<ResultWnd>(*group);
   auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
+  AddAdWidgets(*group);
+  cycle_content::AddCycleWindowContent(*group);
   // Last, so that a group made in a running scene finds its windows and their content.
   group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;

@@ -14,8 +14,10 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/content/content.hpp"
+#include "game/content/cycle_content.hpp"
 #include "game/content/flight_content.hpp"
 #include "game/core/audio_mgr.hpp"
+#include "game/economy/data_so.hpp"
 #include "game/gameplay/camera_handler.hpp"
 #include "game/gameplay/distance_counter.hpp"
 #include "game/gameplay/distance_mgr.hpp"
@@ -370,6 +372,7 @@ W* WindowOf(SceneObject& group) {
 }  // namespace
 
 void RegisterPlayTemplates() {
+  RegisterEconomyAssetTypes();
   eng::Resources::AddTemplate("Singleton/AudioMgr", [](SceneObject& root) { root.AddComponent<AudioMgr>(); });
 }
 
@@ -383,6 +386,7 @@ void BuildPlayScene(eng::Scene&) {
   CameraHandler* cameras = BuildCameras(plane.plane->object());
   BuildSlingshot(plane.bandAnchor, cameras);
   BuildDistance(plane.plane->object());
+  cycle_content::BuildFinishLine(*plane.plane->object());
   BuildInGameGroup();
 }
 
@@ -391,10 +395,16 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
     eng::Button* start = MakeButton(*upgrade->object(), flight_content::kStartFlyButtonName, glm::vec2(0.5f, 0.0f),
                                     glm::vec2(0.0f, 260.0f), glm::vec2(520.0f, 150.0f), "开始飞行");
     BindStartFly(*upgrade, start);
-    // The scene's part of starting a flight: the upgrade screen gives way to the drag hint.
-    start->onClick.Subscribe([] {
-      UIMgr::CloseWnd<UpgradePlaneWnd>();
-      UIMgr::OpenWnd<DragPlaneWnd>();
+    // The scene's part of starting a flight: the upgrade screen gives way to the drag hint. Run as a
+    // delayed call, after the click: closing a window without an animation machine deactivates it
+    // at once, which disconnects its start-fly handler before the click reaches it.
+    eng::Ref<UpgradePlaneWnd> window(upgrade);
+    start->onClick.Subscribe([window] {
+      if (!window) return;
+      window->Invoke("StartFlyScreens", 0.0f, [] {
+        UIMgr::CloseWnd<UpgradePlaneWnd>();
+        UIMgr::OpenWnd<DragPlaneWnd>();
+      });
     });
   }
   if (auto* drag = WindowOf<DragPlaneWnd>(inGameGroup)) {
