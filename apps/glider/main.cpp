@@ -1,24 +1,26 @@
 // The game. Headless with --headless; --frames N stops after N frames; --data-dir DIR chooses where
 // the settings store lives; --config FILE reads a settings file over the embedded defaults;
-// --autoplay [N] plays N flight cycles (default 1) from launch by injected input, one line per
-// flight, and exits 0 once all N completed (1 otherwise).
+// --autoplay [N] plays from launch by injected input: it accepts the privacy page as a player does,
+// reaches the menu and plays N flight cycles (default 1), one line per flight, and exits 0 once all
+// N completed (1 otherwise).
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
+#include "engine/http/http.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
+#include "game/content/autoplay_consent.hpp"
 #include "game/content/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
+#include "game/core/settings_keys.hpp"
 #include "game/platform/host_setup.hpp"
 
 namespace {
@@ -27,6 +29,39 @@ void Usage() {
   std::fprintf(stderr,
                "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n");
 }
+
+// The scripted player: consent and the menu first (ConsentPilot), then the flight cycles.
+class ScriptedPlayer {
+ public:
+  ScriptedPlayer(eng::World& world, int flights) : world_(world), consent_(world), flights_(flights) {}
+  // True once finished.
+  bool AfterFrame() {
+    if (!consent_.finished()) {
+      if (!consent_.AfterFrame()) return false;
+      if (!consent_.succeeded()) return true;
+      flight_ = std::make_unique<AutoplayCycles>(world_, flights_);
+      return false;
+    }
+    if (!flight_->AfterFrame()) return false;
+    // The game's requests in flight (the reporter's) are answered before the player leaves.
+    if (drainStart_ < 0.0) drainStart_ = world_.time();
+    return eng::Http::Current().pendingCount() == 0 || world_.time() - drainStart_ > kDrainSeconds;
+  }
+  bool succeeded() const { return consent_.succeeded() && flight_ && flight_->succeeded(); }
+  // The start scene and a rewarded video wait for the host's answers, which come on the wall clock;
+  // the flights do not.
+  bool needsWallClock() const {
+    return !consent_.finished() || drainStart_ >= 0.0 || (flight_ && flight_->waitingForHost());
+  }
+
+ private:
+  eng::World& world_;
+  ConsentPilot consent_;
+  int flights_;
+  std::unique_ptr<AutoplayCycles> flight_;
+  static constexpr double kDrainSeconds = 10.0;
+  double drainStart_ = -1.0;  // game time the flight ended
+};
 
 }  // namespace
 
@@ -83,11 +118,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!configFile.empty()) eng::Config::LoadFile(configFile);
+  // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
+  // it is used; a broken one stops the game with errors naming the key or the position.
+  ORV::UseSettingKeys();
+  if (!configFile.empty() && !eng::Config::LoadFile(configFile)) {
+    std::fprintf(stderr, "glider: settings file %s refused (see the errors above)\n", configFile.c_str());
+    return 2;
+  }
   eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
   ORV::ADFrame::RegisterAdAssetTypes();
-  // Without a Java side the game still starts: the entry then runs it as a development build.
-  ORV::StartHostFromSettings();
+  // Without a Java side the game still starts: the entry then runs it as a development build. The VM
+  // comes up on its own thread while the first scene is built; the first call to it waits.
+  ORV::StartHostFromSettings(true);
   ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
@@ -102,7 +144,7 @@ int main(int argc, char** argv) {
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
     RegisterGameContent(world);
     world.LoadScene(0);
-    std::unique_ptr<AutoplayCycles> pilot = autoplay ? std::make_unique<AutoplayCycles>(world, autoplayFlights) : nullptr;
+    std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world, autoplayFlights) : nullptr;
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
@@ -112,24 +154,32 @@ int main(int argc, char** argv) {
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
     } else {
-      eng::HeadlessRunner runner(world);
       // Without a window the loop still keeps real time: the host answers and the servers reply on
-      // the wall clock, so a frame budget means the same span of play as on a device.
-      using Clock = std::chrono::steady_clock;
-      const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-      auto next = Clock::now();
-      const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
+      // the wall clock, so a frame budget means the same span of play as on a device. A scripted
+      // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
+      auto afterFrame = [&pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        // A scripted flight needs no wall clock; the start-up chain and the videos do.
-        if (pilot && !pilot->waitingOnOutside()) {
-          next = Clock::now();
-          return;
-        }
-        next += frame;
-        const auto now = Clock::now();
-        if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
-        std::this_thread::sleep_until(next);
-      });
+      };
+      const auto limit = static_cast<std::uint64_t>(frames);
+      std::uint64_t ran = 0;
+      if (!pilot) {
+        ran = eng::PacedRunner::RunRealTime(world, limit, afterFrame);
+      } else {
+        // The scripted player keeps the wall clock only while it waits for answers that come in real
+        // time (the host on the start pages, the last requests to the servers).
+        using Clock = std::chrono::steady_clock;
+        const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(eng::kFrameSeconds));
+        auto next = Clock::now();
+        ran = eng::HeadlessRunner(world).Run(limit, [&] {
+          afterFrame();
+          if (!pilot->needsWallClock()) {
+            next = Clock::now();
+            return;
+          }
+          next += frame;
+          std::this_thread::sleep_until(next);
+        });
+      }
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
     }

@@ -14,9 +14,6 @@ struct DesktopOptions {
   bool vsync = true;
   // Upper bound of the frame rate, frames per second; 0: no bound beyond vsync.
   int maxFps = 60;
-  // The longest delta handed to a frame, seconds: after a stall (a dragged window, a debugger)
-  // the game steps once by this much instead of jumping.
-  float maxDelta = 0.1f;
   // Frames to run before returning; 0: until the window closes or the game asks to quit.
   std::uint64_t maxFrames = 0;
   // Font file for UI text; empty: the installed CJK font, else any TrueType font found.

@@ -1,8 +1,8 @@
 #pragma once
-// Runs the world in a desktop window in real time: each frame pumps the window's events into
-// Input, ticks the world with the real time elapsed (clamped to DesktopOptions::maxDelta) and
-// draws through the GL renderer (which presents), paced by vsync and maxFps, until the window
-// closes, the game asks to quit, or maxFrames frames ran.
+// Runs the world in a desktop window in real time: each pass pumps the window's events into
+// Input, runs the game frames due on the fixed 1/60 s clock (eng::PacedRunner: several when drawing
+// is slower, with a bound) and draws the last through the GL renderer (which presents), paced by
+// vsync and maxFps, until the window closes, the game asks to quit, or maxFrames frames ran.
 //
 // While it exists the runner's GL renderer and SDL audio backend are installed in the world;
 // destroying it puts the null backends back before the window closes.

@@ -479,7 +479,8 @@ void SystemState::SyncPoses() {
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const SceneObject& o = *rb.object();
-    b->moved = false;
+    // `moved` is cleared by WriteBack, not here: a ray cast's sync may apply a move before the step,
+    // and the step's own sync must not forget it.
     const std::uint64_t v = o.poseVersion();
     if (v != b->seenPose) {
       // Game code wrote the pose: teleport, keeping the velocity.
@@ -590,6 +591,7 @@ void SystemState::WriteBack() {
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const bool write = rb.kinematic_ ? b->moved : (b->moved || b->body->isActive());
+    b->moved = false;
     if (!write) continue;
     const btTransform& t = b->body->getWorldTransform();
     SetWorldPose(*rb.object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));

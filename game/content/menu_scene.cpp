@@ -5,6 +5,7 @@
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/content/ad_content.hpp"
+#include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/ui_content.hpp"
@@ -122,8 +123,9 @@ void RegisterUiTemplates() {
 }
 
 void BuildMenuScene(eng::Scene&) {
-  BuildMenuGroup();
+  eng::SceneObject* group = BuildMenuGroup();
   AddAdManager();
+  AddComplianceContent(*group);  // after the ad manager: the reporter reads its parameters
 }
 
 eng::SceneObject* BuildMenuGroup() {
@@ -153,8 +155,8 @@ eng::SceneObject* BuildInGameGroup() {
   AddWindow<ResultWnd>(*group);
   auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
-  cycle_content::AddCycleWindowContent(*group);
   AddAdWidgets(*group);
+  cycle_content::AddCycleWindowContent(*group);
   // Last, so that a group made in a running scene finds its windows and their content.
   group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/settings/settings.hpp"
+#include "game/compliance/start_all.hpp"
 #include "game/platform/game_entry.hpp"
 #include "game/platform/huawei_sdk_component.hpp"
 #include "game/platform/ohayoo_sdk_component.hpp"
@@ -105,16 +106,20 @@ void UIComponent::OnShow() {
     for (std::size_t i = 0; i < age->childCount(); ++i)
       age->child(i)->SetActive(static_cast<int>(i) == static_cast<int>(ageIndex));
   }
-  // 3. The agreement is taken as given each time the page shows.
-  eng::SettingsStore& store = eng::SettingsStore::Current();
-  store.SetInt(kAgreeKey, 1);
-  const int channel = PlatformMessage::mChannel;
-  // 4. A development server enters the game without any SDK.
-  if (PlatformMessage::mServertype == PlatformMessage::SERVER_DEV) {
+  // 3.-4. Wait for the start page's consent: nothing is stored and no SDK starts before it.
+  const bool dev = PlatformMessage::mServertype == PlatformMessage::SERVER_DEV;
+  eng::Ref<UIComponent> self(this);
+  auto afterConsent = [self] {
+    if (UIComponent* page = self.get()) page->StartChain();
+  };
+  if (dev) {
+    // A development server enters the game without any SDK.
     SetActive(pag_Protocol, false);
-    EnterGameLater();
+    if (StartAll* consent = StartAll::Current()) consent->WhenConsented(afterConsent);
+    else StartChain();
     return;
   }
+  const int channel = PlatformMessage::mChannel;
   // 5. Channel look.
   auto look = [this](std::size_t hide, std::size_t show) {
     if (!pag_Advise || pag_Advise->childCount() <= show) {
@@ -145,35 +150,57 @@ void UIComponent::OnShow() {
   }
   // 7.
   if (btn_close) btn_close->onClick.Subscribe(this, &UIComponent::OnClickBtnClose);
+  // 8. The chain starts once the start page has consent (at once when it has none to ask for).
+  if (StartAll* consent = StartAll::Current()) consent->WhenConsented(afterConsent);
+  else StartChain();
+  // 9.
+  initoffcial();
+}
+
+void UIComponent::StartChain() {
+  // 3. The agreement is taken as given each time the page shows.
+  eng::SettingsStore& store = eng::SettingsStore::Current();
+  store.SetInt(kAgreeKey, 1);
+  // 4.
+  if (PlatformMessage::mServertype == PlatformMessage::SERVER_DEV) {
+    step_ = ChainStep::Entering;
+    EnterGameLater();
+    return;
+  }
   // 8. Agreed state: close the panel and start the chain with the vendor's advert init.
   if (store.HasKey(kAgreeKey)) {
     SetActive(pag_Protocol, false);
     SetActive(pag_btn, false);
     if (btn_close) btn_close->object()->SetActive(true);
     if (rt_mask) SetOffsetMin(*rt_mask, {20.0f, 10.0f});
-    PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
-    switch (channel) {
-      case PlatformMessage::PLATFORM_OPPO:
-        if (auto* s = Vendor(GameEntry::OPPOSDK(), "OPPOSDK")) s->OPPOADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_VIVO:
-        if (auto* s = Vendor(GameEntry::VIVOSDK(), "VIVOSDK")) s->VIVOADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_HUAWEI:
-        if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEIADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_Ohayoo:
-        if (auto* s = Vendor(GameEntry::OhayooSDK(), "OhayooSDK")) s->OhayooADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_XiaoMi:
-        if (auto* s = Vendor(GameEntry::XiaoMiSDK(), "XiaoMiSDK")) s->XiaoMiADInit(std::nullopt, done);
-        break;
-      default:
-        break;
+    if (step_ != ChainStep::NotStarted) {
+      eng::Log::Warning("UIComponent: the SDK chain has already run; it is not started again");
+    } else {
+      if (PlatformMessage::mChannel >= PlatformMessage::PLATFORM_OPPO &&
+          PlatformMessage::mChannel <= PlatformMessage::PLATFORM_XiaoMi)
+        step_ = ChainStep::AdInit;
+      PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
+      switch (PlatformMessage::mChannel) {
+        case PlatformMessage::PLATFORM_OPPO:
+          if (auto* s = Vendor(GameEntry::OPPOSDK(), "OPPOSDK")) s->OPPOADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_VIVO:
+          if (auto* s = Vendor(GameEntry::VIVOSDK(), "VIVOSDK")) s->VIVOADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_HUAWEI:
+          if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEIADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_Ohayoo:
+          if (auto* s = Vendor(GameEntry::OhayooSDK(), "OhayooSDK")) s->OhayooADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_XiaoMi:
+          if (auto* s = Vendor(GameEntry::XiaoMiSDK(), "XiaoMiSDK")) s->XiaoMiADInit(std::nullopt, done);
+          break;
+        default:
+          break;
+      }
     }
   }
-  // 9.
-  initoffcial();
 }
 
 void UIComponent::initoffcial() {
@@ -189,9 +216,21 @@ void UIComponent::initoffcial() {
     eng::Log::Error(std::string("UIComponent: \"") + look.image + "\" or \"" + look.text + "\" is missing");
 }
 
+bool UIComponent::Awaited(ChainStep step, const char* answer, int code) {
+  if (step_ == step) return true;
+  eng::Log::Warning(std::string("UIComponent: ") + answer + " answer with code " + std::to_string(code) +
+                    " is not awaited; ignored");
+  return false;
+}
+
 void UIComponent::PlatformADinitCallBack(int code) {
+  if (!Awaited(ChainStep::AdInit, "advert init", code)) return;
   eng::Log::Info("安卓传来信息 广告 : " + std::to_string(code));
-  if (code != 1) return;
+  if (code != 1) {
+    step_ = ChainStep::Stopped;
+    return;
+  }
+  step_ = ChainStep::GameCenter;
   PlatformCallback done = Callback(&UIComponent::PlatformGameCenterinitCallBack);
   switch (PlatformMessage::mChannel) {
     case PlatformMessage::PLATFORM_OPPO:
@@ -221,26 +260,37 @@ void UIComponent::PlatformADinitCallBack(int code) {
 }
 
 void UIComponent::PlatformGameCenterinitCallBack(int code) {
+  if (!Awaited(ChainStep::GameCenter, "game-centre init", code)) return;
   eng::Log::Info("安卓传来信息 游戏中心 : " + std::to_string(code));
-  if (code != 1) return;
+  if (code != 1) {
+    step_ = ChainStep::Stopped;
+    return;
+  }
   if (PlatformMessage::mChannel == PlatformMessage::PLATFORM_HUAWEI) {
+    step_ = ChainStep::Login;
     if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK"))
       s->HUAWEILogin(std::nullopt, Callback(&UIComponent::PlatformHWloginCallBack));
     return;
   }
+  step_ = ChainStep::Entering;
   EnterGameLater();
 }
 
 void UIComponent::PlatformHWloginCallBack(int code) {
+  if (!Awaited(ChainStep::Login, "HUAWEI login", code)) return;
   if (code != 1) {
+    step_ = ChainStep::LoginFailed;
     SetActive(pag_hwlogin, true);
     return;
   }
+  step_ = ChainStep::Entering;
   if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEICommon(HUAWEISDKComponent::EVENT_ADKAIPING);
   EnterGameLater();
 }
 
 void UIComponent::OnClickBtnEnter() {
+  if (step_ != ChainStep::LoginFailed) return;  // the retry page is not up
+  step_ = ChainStep::Login;
   SetActive(pag_hwlogin, false);
   if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK"))
     s->HUAWEILogin(std::nullopt, Callback(&UIComponent::PlatformHWloginCallBack));
@@ -251,7 +301,10 @@ void UIComponent::EnterGameLater() {
 }
 
 void UIComponent::gameIn() {
-  if (SceneComponent* scene = GameEntry::Scene()) {
+  // With a start page the game is entered by it, once consent and this chain are both done.
+  if (StartAll* gate = StartAll::Current()) {
+    gate->ChainFinished();
+  } else if (SceneComponent* scene = GameEntry::Scene()) {
     scene->LoadSceneAsync(1);
   } else {
     eng::Log::Error("UIComponent: no scene loader (\"SceneMgr\") to enter the game");

@@ -17,8 +17,9 @@ struct GameRun {
   std::string output;
 };
 
-// Runs the executable with its settings store and settings file in `dir`, which stays.
-inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& arguments, const std::string& settingsJson) {
+// Runs the game with its settings store and settings file in `dir`, which is kept.
+inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& arguments,
+                         const std::string& settingsJson) {
   namespace fs = std::filesystem;
   GameRun run;
   const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
@@ -38,15 +39,24 @@ inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& ar
   return run;
 }
 
+// A temporary data folder, removed with this object.
+struct TempDataDir {
+  TempDataDir() {
+    char pattern[] = "/tmp/glider-run-XXXXXX";
+    if (mkdtemp(pattern)) path = pattern;
+  }
+  ~TempDataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+// In a fresh temporary data folder.
 inline GameRun RunGame(const std::string& arguments, const std::string& settingsJson) {
-  namespace fs = std::filesystem;
-  char pattern[] = "/tmp/glider-run-XXXXXX";
-  if (!mkdtemp(pattern)) return GameRun{false, "no temporary folder"};
-  const fs::path dir = pattern;
-  GameRun run = RunGameIn(dir, arguments, settingsJson);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  return run;
+  TempDataDir dir;
+  if (dir.path.empty()) return GameRun{false, "no temporary folder"};
+  return RunGameIn(dir.path, arguments, settingsJson);
 }
 
 }  // namespace testing_game
