@@ -1,10 +1,13 @@
 // The game. Headless with --headless; --frames N stops after N frames; --data-dir DIR chooses where
 // the settings store lives; --config FILE reads a settings file over the embedded defaults;
 // --autoplay plays one flight of the play scene by injected input and exits 0 once the result
-// window opens (1 when it does not).
+// window opens (1, with the reason, when it does not); --screenshot DIR writes the window's
+// pictures of the frames --shots lists (default: the last frame) as PNG files.
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
@@ -25,7 +29,20 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: glider [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--config FILE]\n");
+               "usage: glider [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--config FILE]\n"
+               "              [--screenshot DIR [--shots N,N,...]]\n");
+}
+
+// Frame counts: at 60 frames a second the largest is some 190 days of play.
+constexpr long kMaxFrames = 1000000000L;
+
+// A whole number of frames in 1..kMaxFrames, or -1.
+long ParseFrameCount(const std::string& v) {
+  errno = 0;
+  char* end = nullptr;
+  const long n = std::strtol(v.c_str(), &end, 10);
+  if (end == v.c_str() || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxFrames) return -1;
+  return n;
 }
 
 }  // namespace
@@ -36,6 +53,8 @@ int main(int argc, char** argv) {
   long frames = 0;
   std::string dataDir;
   std::string configFile;
+  std::string screenshotDir;
+  std::vector<std::uint64_t> shots;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -51,12 +70,28 @@ int main(int argc, char** argv) {
     } else if (a == "--autoplay") {
       autoplay = true;
     } else if (a == "--frames") {
-      char* end = nullptr;
       const std::string v = value("--frames");
-      frames = std::strtol(v.c_str(), &end, 10);
-      if (end == v.c_str() || *end != '\0' || frames < 0) {
-        std::fprintf(stderr, "glider: --frames takes a whole number\n");
+      frames = ParseFrameCount(v);
+      if (frames < 0) {
+        std::fprintf(stderr, "glider: --frames takes a whole number from 1 to %ld, not \"%s\"\n", kMaxFrames,
+                     v.c_str());
         return 2;
+      }
+    } else if (a == "--screenshot") {
+      screenshotDir = value("--screenshot");
+    } else if (a == "--shots") {
+      const std::string list = value("--shots");
+      std::size_t start = 0;
+      while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const long n = ParseFrameCount(list.substr(start, comma - start));
+        if (n < 0) {
+          std::fprintf(stderr, "glider: --shots takes frame numbers from 1 to %ld separated by commas, not \"%s\"\n",
+                       kMaxFrames, list.c_str());
+          return 2;
+        }
+        shots.push_back(static_cast<std::uint64_t>(n));
+        start = comma + 1;
       }
     } else if (a == "--data-dir") {
       dataDir = value("--data-dir");
@@ -70,6 +105,21 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
+  }
+  if (!screenshotDir.empty() && headless) {
+    std::fprintf(stderr, "glider: --screenshot needs the window; it cannot be used with --headless\n");
+    return 2;
+  }
+  if (!shots.empty() && screenshotDir.empty()) {
+    std::fprintf(stderr, "glider: --shots needs --screenshot DIR\n");
+    return 2;
+  }
+  if (!screenshotDir.empty() && shots.empty()) {
+    if (frames == 0) {
+      std::fprintf(stderr, "glider: --screenshot needs --shots or --frames to know which frames to write\n");
+      return 2;
+    }
+    shots.push_back(static_cast<std::uint64_t>(frames));
   }
 
   if (!configFile.empty()) eng::Config::LoadFile(configFile);
@@ -86,6 +136,7 @@ int main(int argc, char** argv) {
   eng::SettingsStore::SetCurrent(&store);
 
   int exitCode = 0;
+  bool windowOpened = true;  // false: the reason is logged already
   {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
@@ -95,9 +146,12 @@ int main(int argc, char** argv) {
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
+      options.screenshotDir = screenshotDir;
+      options.screenshotFrames = shots;
       exitCode = eng::RunDesktop(world, options, [&] {
         if (pilot && pilot->AfterFrame()) world.Quit();
       });
+      windowOpened = exitCode == 0;
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
     } else {
@@ -117,6 +171,13 @@ int main(int argc, char** argv) {
       });
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
+    }
+    if (pilot && !pilot->succeeded() && windowOpened) {
+      if (pilot->finished())
+        eng::Log::Error("glider: the scripted flight failed: " + pilot->failure());
+      else
+        eng::Log::Error("glider: the scripted flight had not reached the result window after " +
+                        std::to_string(world.frameCount()) + " frames; give it more --frames (or none)");
     }
   }
   eng::SettingsStore::SetCurrent(nullptr);

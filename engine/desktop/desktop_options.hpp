@@ -2,6 +2,7 @@
 // Settings of the desktop window and its frame loop.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -14,8 +15,12 @@ struct DesktopOptions {
   bool vsync = true;
   // Upper bound of the frame rate, frames per second; 0: no bound beyond vsync.
   int maxFps = 60;
-  // The longest delta handed to a frame, seconds: after a stall (a dragged window, a debugger)
-  // the game steps once by this much instead of jumping.
+  // Seconds of game time per frame. The game's frames advance on this fixed clock, as they do
+  // headless, so a flight does not depend on how fast the machine draws; the loop is paced to
+  // the wall clock by vsync and maxFps. 0: each frame takes the real time elapsed (up to maxDelta).
+  float fixedDelta = 1.0f / 60.0f;
+  // With fixedDelta 0, the longest delta handed to a frame, seconds: after a stall (a dragged
+  // window, a debugger) the game steps once by this much instead of jumping.
   float maxDelta = 0.1f;
   // Frames to run before returning; 0: until the window closes or the game asks to quit.
   std::uint64_t maxFrames = 0;
@@ -23,6 +28,10 @@ struct DesktopOptions {
   std::string fontPath;
   // false: no audio device is opened (sounds keep their timing, silent).
   bool audio = true;
+  // Frames (counted from 1 by this loop) whose picture is written as a PNG into screenshotDir,
+  // named "frame-000120.png"; nothing is written with an empty folder name.
+  std::string screenshotDir;
+  std::vector<std::uint64_t> screenshotFrames;
 };
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #include "engine/desktop/desktop_runner.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include <SDL.h>
 
@@ -49,8 +51,11 @@ std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
   while (!world_.quitRequested() && (options_.maxFrames == 0 || frames < options_.maxFrames)) {
     window_->PumpEvents();
     if (world_.quitRequested()) break;
-    world_.Tick(std::clamp(static_cast<float>(delta), 1e-4f, maxDelta));
+    const bool shoot = WantsScreenshot(frames + 1);
+    if (shoot) renderer_->CaptureNextFrame();
+    world_.Tick(options_.fixedDelta > 0.0f ? options_.fixedDelta : std::clamp(static_cast<float>(delta), 1e-4f, maxDelta));
     ++frames;
+    if (shoot) SaveScreenshot(frames);
     if (afterFrame) afterFrame();
     if (target > 0.0) {
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
@@ -61,6 +66,26 @@ std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
     last = now;
   }
   return frames;
+}
+
+bool DesktopRunner::WantsScreenshot(std::uint64_t frame) const {
+  if (options_.screenshotDir.empty()) return false;
+  return std::find(options_.screenshotFrames.begin(), options_.screenshotFrames.end(), frame) !=
+         options_.screenshotFrames.end();
+}
+
+void DesktopRunner::SaveScreenshot(std::uint64_t frame) {
+  const Screenshot& shot = renderer_->lastCapture();
+  if (shot.empty()) {
+    Log::Warning("desktop: frame " + std::to_string(frame) + " was not drawn; no screenshot");
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options_.screenshotDir, ec);
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+  const std::string path = (std::filesystem::path(options_.screenshotDir) / name).string();
+  if (shot.SavePng(path)) Log::Info("desktop: screenshot " + path);
 }
 
 int RunDesktop(World& world, const DesktopOptions& options, const std::function<void()>& afterFrame) {

@@ -2,7 +2,8 @@
 // Runs the world in a desktop window in real time: each frame pumps the window's events into
 // Input, ticks the world with the real time elapsed (clamped to DesktopOptions::maxDelta) and
 // draws through the GL renderer (which presents), paced by vsync and maxFps, until the window
-// closes, the game asks to quit, or maxFrames frames ran.
+// closes, the game asks to quit, or maxFrames frames ran. The frames listed in
+// DesktopOptions::screenshotFrames are also written as PNG files.
 //
 // While it exists the runner's GL renderer and SDL audio backend are installed in the world;
 // destroying it puts the null backends back before the window closes.
@@ -40,6 +41,9 @@ class DesktopRunner {
   SdlAudioBackend* audio() { return audio_; }
 
  private:
+  bool WantsScreenshot(std::uint64_t frame) const;
+  void SaveScreenshot(std::uint64_t frame);
+
   World& world_;
   DesktopOptions options_;
   std::unique_ptr<DesktopWindow> window_;

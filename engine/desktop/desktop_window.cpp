@@ -73,6 +73,16 @@ bool DesktopWindow::Create(const DesktopOptions& options) {
     return false;
   }
   video_ = true;
+  // Without a display SDL falls back to drivers that draw nowhere (offscreen, dummy): a window
+  // nobody sees that runs for ever. Only a test or a user who asked for one by name gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string chosen = driver ? driver : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") && !(asked && chosen == asked)) {
+    Log::Error("desktop: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set; SDL offered only its " +
+               chosen + " driver, which shows nothing); run with --headless");
+    return false;
+  }
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -1,5 +1,9 @@
 #include "engine/desktop/sdl_audio_backend.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include <SDL.h>
@@ -8,11 +12,47 @@
 
 namespace eng {
 
-SdlAudioBackend::SdlAudioBackend() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(std::string("desktop: no audio (") + SDL_GetError() + "); sounds are silent");
-    return;
+namespace {
+
+// The sound libraries under SDL (ALSA above all) print their own complaints straight to standard
+// error when there is no sound card; while SDL looks for a device, those lines go nowhere and ours
+// says what it means.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
   }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+SdlAudioBackend::SdlAudioBackend() {
+  std::string why;
+  {
+    QuietStderr quiet;
+    why = Open();
+  }
+  if (!why.empty()) Log::Warning("desktop: sound is off (" + why + ")");
+}
+
+std::string SdlAudioBackend::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("no audio: ") + SDL_GetError();
   subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = mixer_.outputRate();
@@ -25,12 +65,13 @@ SdlAudioBackend::SdlAudioBackend() {
   // No changes allowed: SDL converts our mono float stream to whatever the device wants.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    Log::Warning(std::string("desktop: no audio device (") + SDL_GetError() + "); sounds are silent");
+    const std::string why = std::string("no audio device: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
-    return;
+    return why;
   }
   SDL_PauseAudioDevice(device_, 0);
+  return {};
 }
 
 SdlAudioBackend::~SdlAudioBackend() {

@@ -15,6 +15,7 @@
 #include "engine/ui/ui.hpp"
 #include "game/content/content.hpp"
 #include "game/content/flight_content.hpp"
+#include "game/content/flight_world.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/gameplay/camera_handler.hpp"
 #include "game/gameplay/distance_counter.hpp"
@@ -69,8 +70,7 @@ void BuildLandscape() {
   SceneObject* ground = SceneObject::Create("Ground");
   ground->SetPosition(glm::vec3(0.0f, flight_content::kGroundHeight, 0.0f));
   ground->SetLocalScale(glm::vec3(200.0f, 1.0f, 200.0f));  // the floor mesh is 10 x 10 at scale 1
-  ground->AddComponent<eng::PlaneCollider>();
-  ground->AddComponent<MeshRenderer>(MeshShape::Floor, std::vector<Material>{Look("Grass", 0.35f, 0.6f, 0.3f)});
+  ground->AddComponent<eng::PlaneCollider>();  // its grass is drawn by the scenery (flight_world)
 
   // The hill under the slingshot: from the valley floor up to kHillTop, from z = -30 to kHillEdgeZ.
   const float height = flight_content::kHillTop - flight_content::kGroundHeight;
@@ -79,16 +79,13 @@ void BuildLandscape() {
   hill->SetPosition(glm::vec3(0.0f, flight_content::kHillTop - height * 0.5f, flight_content::kHillEdgeZ - depth * 0.5f));
   hill->SetLocalScale(glm::vec3(60.0f, height, depth));
   hill->AddComponent<eng::BoxCollider>();
-  hill->AddComponent<MeshRenderer>(MeshShape::Box, std::vector<Material>{Look("HillGrass", 0.4f, 0.65f, 0.3f)});
+  Material hillLook = Look("HillGrass", 0.42f, 0.66f, 0.32f);
+  hillLook.gridSpacing = 10.0f;
+  hillLook.gridColour = glm::vec4(0.32f, 0.54f, 0.26f, 0.5f);
+  hill->AddComponent<MeshRenderer>(MeshShape::Box, std::vector<Material>{hillLook});
 
-  // Markers every 50 m along the flight line: looks only, nothing to crash into.
-  SceneObject* markers = SceneObject::Create("DistanceMarkers");
-  const Material post = Look("MarkerPost", 0.95f, 0.95f, 0.9f);
-  for (int m = 50; m <= 1000; m += 50) {
-    Solid(("Marker" + std::to_string(m)).c_str(), markers, MeshShape::Box,
-          glm::vec3(-12.0f, flight_content::kGroundHeight + 1.5f, static_cast<float>(m)), glm::vec3(0.4f, 3.0f, 0.4f),
-          post);
-  }
+  // Trees, rocks, clouds and the distance markers every 50 m: looks only, nothing to crash into.
+  flight_content::BuildScenery();
 }
 
 // ---- the plane ---------------------------------------------------------------------------------
@@ -121,13 +118,13 @@ PlaneParts BuildPlane() {
 
   // Wings and tailplane belong to the plane's own body (compound colliders): the widest and lowest
   // parts of the plane, so any landing touches the plane's body.
-  const Material wingLook = Look("Wing", 0.95f, 0.85f, 0.2f);
+  const Material wingLook = Look("Wing", 0.97f, 0.84f, 0.3f);
   SceneObject* wings = Solid("Wings", o, MeshShape::Box, glm::vec3(0.0f, -0.1f, 0.2f), glm::vec3(3.0f, 0.12f, 0.9f), wingLook);
   wings->AddComponent<eng::BoxCollider>();
   SceneObject* tail = Solid("Tailplane", o, MeshShape::Box, glm::vec3(0.0f, 0.1f, -1.0f), glm::vec3(1.2f, 0.08f, 0.4f), wingLook);
   tail->AddComponent<eng::BoxCollider>();
 
-  const Material partLook = Look("PlanePart", 0.25f, 0.3f, 0.4f);
+  const Material partLook = Look("PlanePart", 0.3f, 0.32f, 0.36f);
   std::vector<eng::Ref<SceneObject>> parts = {
       ModelPart("Canopy", *o, body, glm::vec3(0.0f, 0.4f, 0.3f), glm::vec3(0.4f, 0.2f, 0.6f), partLook),
       ModelPart("TailFin", *o, body, glm::vec3(0.0f, 0.5f, -1.0f), glm::vec3(0.08f, 0.4f, 0.4f), partLook),
@@ -147,6 +144,7 @@ PlaneParts BuildPlane() {
   plane->PlaneObjects = std::move(parts);
   o->AddComponent<PlaneDragSendToPlane>();
   o->AddComponent<PlaneExplodeParts>();
+  flight_content::DressBiplane(*o);
   return {plane, anchor};
 }
 
@@ -207,7 +205,9 @@ SceneObject* FixedCamera(const char* name, SceneObject* parent, glm::vec3 positi
   SceneObject* o = SceneObject::Create(name, parent);
   o->SetPosition(position);
   o->LookAt(lookAt);
-  o->AddComponent<eng::Camera>()->depth = depth;
+  auto* camera = o->AddComponent<eng::Camera>();
+  camera->depth = depth;
+  camera->farClip = flight_content::kViewDistance + 30.0f;  // nothing shows beyond the fog
   return o;
 }
 
@@ -377,6 +377,7 @@ void BuildPlayScene(eng::Scene&) {
   eng::World& world = eng::World::Current();
   eng::Physics::SetGravity(flight_content::kGravity);
   flight_content::InstallWorldRaycaster(world);
+  flight_content::SetUpSky(world);
 
   BuildLandscape();
   const PlaneParts plane = BuildPlane();
