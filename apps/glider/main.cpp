@@ -1,8 +1,9 @@
 // The game. Headless with --headless; --frames N stops after N frames; --data-dir DIR chooses where
 // the settings store lives; --config FILE reads a settings file over the embedded defaults;
-// --autoplay plays one flight of the play scene by injected input and exits 0 once the result
-// window opens (1, with the reason, when it does not); --screenshot DIR writes the window's
-// pictures of the frames --shots lists (default: the last frame) as PNG files.
+// --autoplay plays from launch by injected input: it accepts the privacy page as a player does,
+// reaches the menu, plays one flight and exits 0 once the result window opens (1, with the reason,
+// when it does not); --screenshot DIR writes the window's pictures of the frames --shots lists
+// (default: the last frame) as PNG files.
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
@@ -22,8 +23,10 @@
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
 #include "game/content/autoplay.hpp"
+#include "game/content/autoplay_consent.hpp"
 #include "game/content/content.hpp"
 #include "game/platform/host_setup.hpp"
+#include "game/ui/scenario_mgr.hpp"
 
 namespace {
 
@@ -44,6 +47,36 @@ long ParseFrameCount(const std::string& v) {
   if (end == v.c_str() || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxFrames) return -1;
   return n;
 }
+
+// The scripted player: consent and the menu first (ConsentPilot), then one flight (Autoplay).
+class ScriptedPlayer {
+ public:
+  explicit ScriptedPlayer(eng::World& world) : world_(world), consent_(world) {}
+  // True once finished.
+  bool AfterFrame() {
+    if (!consent_.finished()) {
+      if (!consent_.AfterFrame()) return false;
+      if (!consent_.succeeded()) return true;
+      // Until the menu has a start button of its own, the scenario loader takes the player on.
+      ScenarioMgr::Instance()->SwitchScenario(ScenarioEnum::Scene, nullptr, nullptr);
+      flight_ = std::make_unique<Autoplay>(world_);
+      return false;
+    }
+    return flight_->AfterFrame();
+  }
+  bool succeeded() const { return consent_.succeeded() && flight_ && flight_->succeeded(); }
+  bool finished() const { return consent_.finished() && (!consent_.succeeded() || (flight_ && flight_->finished())); }
+  // Why it did not succeed, once finished.
+  std::string failure() const {
+    if (!consent_.succeeded()) return "before the menu: " + consent_.failure();
+    return flight_ ? flight_->failure() : std::string();
+  }
+
+ private:
+  eng::World& world_;
+  ConsentPilot consent_;
+  std::unique_ptr<Autoplay> flight_;
+};
 
 }  // namespace
 
@@ -141,8 +174,8 @@ int main(int argc, char** argv) {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
     RegisterGameContent(world);
-    world.LoadScene(autoplay ? 2 : 0);
-    std::unique_ptr<Autoplay> pilot = autoplay ? std::make_unique<Autoplay>(world) : nullptr;
+    world.LoadScene(0);
+    std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world) : nullptr;
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);

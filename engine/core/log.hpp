@@ -32,6 +32,14 @@ class Log {
   static LogSink* AddSink(std::unique_ptr<LogSink> sink);
   static void RemoveSink(LogSink* sink);
   static void SetStderrEnabled(bool enabled);
+
+  // Text from outside (host messages, server bodies, files, parse errors quoting them) made safe
+  // to put in a log line: control characters, line and paragraph separators, direction overrides and backslashes are
+  // shown as escapes ("\n", "\x1b", "\u2028", "\\"), bytes that are not UTF-8 as "\xff",
+  // and anything past `maxBytes` of input is cut at a character boundary and replaced by
+  // "... (<size> bytes in all)". Other characters, Chinese included, are kept as they are.
+  static std::string Outside(std::string_view text, std::size_t maxBytes = kOutsideMaxBytes);
+  static constexpr std::size_t kOutsideMaxBytes = 256;
 };
 
 class StderrSink final : public LogSink {

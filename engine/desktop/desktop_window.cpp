@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/desktop/gl_api.hpp"
+#include "engine/desktop/quiet_stderr.hpp"
 #include "engine/desktop/screen_fit.hpp"
 #include "engine/input/input.hpp"
 
@@ -68,7 +69,12 @@ bool DesktopWindow::Create(const DesktopOptions& options) {
   // mouse into fingers), or one press would be two touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     Log::Error("desktop: no display to open a window on (" + SdlError() + "); run with --headless");
     return false;
   }

@@ -1,46 +1,14 @@
 #include "engine/desktop/sdl_audio_backend.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include <SDL.h>
 
 #include "engine/core/log.hpp"
+#include "engine/desktop/quiet_stderr.hpp"
 
 namespace eng {
 
-namespace {
-
-// The sound libraries under SDL (ALSA above all) print their own complaints straight to standard
-// error when there is no sound card; while SDL looks for a device, those lines go nowhere and ours
-// says what it means.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-}  // namespace
 
 SdlAudioBackend::SdlAudioBackend() {
   std::string why;

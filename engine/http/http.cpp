@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace eng {
@@ -27,6 +28,22 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+bool IsHttps(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  return true;
+}
+
+// The address of a redirect that the scheme rule stopped; nullptr for any other ending.
+const char* RefusedRedirect(CURL* easy, CURLcode code) {
+  if (code != CURLE_UNSUPPORTED_PROTOCOL) return nullptr;
+  char* location = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+  return location;
+}
+
 }  // namespace
 
 const char* HttpResultName(HttpResult result) {
@@ -46,13 +63,12 @@ struct HttpRequest::Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
   // Status line of the latest answer; with redirects followed, that of the final one.
   std::string statusLine;
-  bool bodyTooLarge = false;
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* request = static_cast<HttpRequest*>(user);
     const size_t bytes = size * count;
-    if (request->text_.size() + bytes > Http::kMaxBodyBytes) {
-      request->transfer_->bodyTooLarge = true;
+    if (request->text_.size() + bytes > request->maxBodyBytes_) {
+      request->bodyTooLarge_ = true;
       return 0;  // anything but `bytes` ends the transfer with CURLE_WRITE_ERROR
     }
     request->text_.append(data, bytes);
@@ -116,9 +132,10 @@ void Http::SetCurrent(Http* http) { g_current = http; }
 
 void HttpSystem::BeginFrame(World&) { Http::Current().Poll(); }
 
-std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds) {
+std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds, std::size_t maxBodyBytes) {
   if (World* w = World::CurrentOrNull()) w->GetSystem<HttpSystem>();
   std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
+  request->maxBodyBytes_ = (maxBodyBytes == 0 || maxBodyBytes > kMaxBodyBytes) ? kMaxBodyBytes : maxBodyBytes;
   CURL* easy = multi_ ? curl_easy_init() : nullptr;
   if (!easy) {
     request->Finish(HttpResult::ConnectionError, "HTTP client could not be initialised");
@@ -137,7 +154,11 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, r);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Redirects keep the scheme: an address that is not https is fetched (and redirected) as http
+  // only, or refused by the protocol list above.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(r->url_) ? "https" : "http");
+  // Refuses an announced body over the cap before any of it arrives.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBodyBytes_));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every decoding curl supports
@@ -192,9 +213,13 @@ void Http::Poll() {
 
     HttpResult result;
     std::string error;
-    if (t.bodyTooLarge) {
+    if (request->bodyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+      request->bodyTooLarge_ = true;
       result = HttpResult::DataProcessingError;
-      error = "Response body larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+      error = "Response body larger than " + std::to_string(request->maxBodyBytes_) + " bytes";
+    } else if (const char* location = RefusedRedirect(t.easy, code)) {
+      result = HttpResult::ConnectionError;
+      error = std::string("Redirect to another scheme refused: ") + location;
     } else if (code == CURLE_OK) {
       if (request->responseCode_ >= 400) {
         result = HttpResult::ProtocolError;

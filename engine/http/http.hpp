@@ -7,7 +7,9 @@
 // blocking and completes the finished ones. Everything here is main-thread only.
 //
 // Certificates are always verified: the system's CA store plus, optionally, one extra CA file.
-// Only http and https addresses are fetched (also when following redirects).
+// Only http and https addresses are fetched. Redirects are followed only to the scheme of the
+// request's own address (HTTPS never leaves for plain HTTP); another ends it with ConnectionError
+// "Redirect to another scheme refused: <address>".
 #include "engine/core/world.hpp"
 #include <cstdint>
 #include <functional>
@@ -53,6 +55,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // connection error.
   const std::string& text() const { return text_; }
   const std::string& url() const { return url_; }
+  // True when the request ended with DataProcessingError because its body passed the request's cap.
+  bool bodyTooLarge() const { return bodyTooLarge_; }
 
   void SetOnComplete(Callback callback) { callback_ = std::move(callback); }
   // Stops the transfer: the request becomes done with ConnectionError "Request aborted" and its
@@ -70,6 +74,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   long responseCode_ = 0;
   std::string error_;
   std::string text_;
+  std::size_t maxBodyBytes_ = 0;
+  bool bodyTooLarge_ = false;
   Callback callback_;
   // Alive while in progress; owned here so that dropping the request ends its transfer.
   std::unique_ptr<Transfer> transfer_;
@@ -86,7 +92,7 @@ class HttpSystem final : public System {
 
 class Http {
  public:
-  // Bodies above this size end the request with DataProcessingError (unit: bytes).
+  // The largest body cap a request may have (unit: bytes).
   static constexpr std::size_t kMaxBodyBytes = 16u << 20;
 
   Http();
@@ -101,9 +107,13 @@ class Http {
   static void SetCurrent(Http* http);
 
   // Starts a GET. timeoutSeconds <= 0: no time-out. A time-out ends it with ConnectionError.
+  // A body longer than maxBodyBytes (at most kMaxBodyBytes; 0 means kMaxBodyBytes) ends it with
+  // DataProcessingError "Response body larger than N bytes" as soon as that is known (from the
+  // announced length or from what arrived), so callers that expect a small answer should pass a
+  // small cap.
   // Never null; a request that cannot even be set up is returned already done (ConnectionError)
   // and its callback runs in the next Poll.
-  std::shared_ptr<HttpRequest> Get(std::string url, int timeoutSeconds = 0);
+  std::shared_ptr<HttpRequest> Get(std::string url, int timeoutSeconds = 0, std::size_t maxBodyBytes = 0);
 
   // Main thread, once a frame: advances transfers without blocking and completes finished ones
   // (their callbacks run here). Returns at once, allocating nothing, when nothing is pending.

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace eng {
@@ -42,6 +45,120 @@ std::string Describe(const JsonValue& value) {
   constexpr std::size_t kMax = 40;
   if (text.size() > kMax) text = text.substr(0, kMax) + "...";
   return text;
+}
+
+
+// Builds the parsed tree with nlohmann's event interface instead of its own builder, for two
+// reasons: nesting is refused past kMaxDepth (so dump, copy and compare, which recurse, stay
+// bounded), and an object's members are gathered first and then placed at once. The ordered
+// map's own insertion searches every member (quadratic for large objects) and copies the earlier
+// members deeply each time its storage grows.
+struct Builder {
+  struct Frame {
+    bool object = false;
+    Json array;                                        // when !object
+    std::vector<std::pair<std::string, Json>> members;  // when object, in document order
+    std::string key;                                   // the member being read
+  };
+
+  Json root;
+  std::string error;
+  std::vector<Frame> stack;
+
+  bool Add(Json value) {
+    if (stack.empty()) {
+      root = std::move(value);
+      return true;
+    }
+    Frame& top = stack.back();
+    if (top.object) {
+      top.members.emplace_back(std::move(top.key), std::move(value));
+    } else {
+      top.array.get_ref<Json::array_t&>().push_back(std::move(value));
+    }
+    return true;
+  }
+
+  bool Open(bool object) {
+    if (stack.size() >= static_cast<std::size_t>(JsonValue::kMaxDepth)) {
+      error = "nesting deeper than " + std::to_string(JsonValue::kMaxDepth) + " levels";
+      return false;
+    }
+    Frame& frame = stack.emplace_back();
+    frame.object = object;
+    if (!object) frame.array = Json::array();
+    return true;
+  }
+
+  static Json Close(Frame& frame) {
+    if (!frame.object) return std::move(frame.array);
+    Json object = Json::object();
+    auto& map = object.get_ref<Json::object_t&>();
+    // A repeated key keeps its first place and its last value, as nlohmann's own parser does.
+    std::vector<std::pair<std::string, Json>>& members = frame.members;
+    std::size_t kept = members.size();
+    if (members.size() > 1) {
+      std::unordered_map<std::string_view, std::size_t> first;
+      first.reserve(members.size());
+      std::vector<bool> dropped(members.size(), false);
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        auto [at, fresh] = first.emplace(members[i].first, i);
+        if (fresh) continue;
+        members[at->second].second = std::move(members[i].second);
+        dropped[i] = true;
+        --kept;
+      }
+      using Base = std::vector<std::pair<const std::string, Json>>;
+      static_cast<Base&>(map).reserve(kept);
+      for (std::size_t i = 0; i < members.size(); ++i)
+        if (!dropped[i]) static_cast<Base&>(map).emplace_back(std::move(members[i].first), std::move(members[i].second));
+      return object;
+    }
+    for (auto& member : members) map.emplace(std::move(member.first), std::move(member.second));
+    return object;
+  }
+
+  bool End() {
+    Json value = Close(stack.back());
+    stack.pop_back();
+    return Add(std::move(value));
+  }
+
+  // nlohmann's event interface.
+  bool null() { return Add(Json()); }
+  bool boolean(bool v) { return Add(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return Add(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Add(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return Add(Json(v)); }
+  bool string(std::string& v) { return Add(Json(std::move(v))); }
+  bool binary(Json::binary_t&) { return false; }  // not produced by JSON text
+  bool start_object(std::size_t) { return Open(true); }
+  bool key(std::string& v) {
+    stack.back().key = std::move(v);
+    return true;
+  }
+  bool end_object() { return End(); }
+  bool start_array(std::size_t) { return Open(false); }
+  bool end_array() { return End(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error = StripExceptionId(e.what());
+    return false;
+  }
+};
+
+// Levels of arrays and objects in `j` (a scalar is 0), without recursion.
+int Depth(const Json& j) {
+  if (!j.is_structured()) return 0;
+  int deepest = 0;
+  std::vector<std::pair<const Json*, int>> todo{{&j, 1}};
+  while (!todo.empty()) {
+    auto [node, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const Json& child : *node)
+      if (child.is_structured()) todo.emplace_back(&child, depth + 1);
+  }
+  return deepest;
 }
 
 }  // namespace json_detail
@@ -111,19 +228,48 @@ JsonValue::JsonValue(ViewTag, void* value) : value_(value) {}
 
 JsonValue::JsonValue(bool v) { Access::Write(*this) = v; }
 
-JsonValue::JsonValue(double v) { Access::Write(*this) = v; }
+namespace {
+// JSON has no infinities or NaN; they are written as these strings, which float and double record
+// fields read back.
+const char* NonFiniteText(double v) {
+  if (std::isnan(v)) return json_detail::kNaNText;
+  return v > 0 ? json_detail::kInfinityText : json_detail::kMinusInfinityText;
+}
+}  // namespace
+
+JsonValue::JsonValue(double v) {
+  if (std::isfinite(v)) {
+    Access::Write(*this) = v;
+  } else {
+    Access::Write(*this) = NonFiniteText(v);
+  }
+}
 
 JsonValue::JsonValue(float v) {
+  if (!std::isfinite(v)) {
+    Access::Write(*this) = NonFiniteText(v);
+    return;
+  }
   // The double nearest to the float's shortest decimal text, so that 0.1f is written 0.1 and
   // reads back as the same float.
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v);
-  if (ec == std::errc() && std::isfinite(v)) {
+  if (ec == std::errc()) {
     *end = '\0';
     Access::Write(*this) = std::strtod(buffer, nullptr);
   } else {
     Access::Write(*this) = static_cast<double>(v);
   }
+}
+
+std::optional<double> json_detail::NonFiniteNumber(const JsonValue& value) {
+  const Json& j = Access::Read(value);
+  if (!j.is_string()) return std::nullopt;
+  const auto& text = j.get_ref<const std::string&>();
+  if (text == kInfinityText) return std::numeric_limits<double>::infinity();
+  if (text == kMinusInfinityText) return -std::numeric_limits<double>::infinity();
+  if (text == kNaNText) return std::numeric_limits<double>::quiet_NaN();
+  return std::nullopt;
 }
 
 JsonValue::JsonValue(std::string v) { Access::Write(*this) = std::move(v); }
@@ -139,7 +285,12 @@ JsonValue JsonValue::Array() { return Access::Make(Json::array()); }
 JsonParse JsonValue::Parse(std::string_view text) {
   JsonParse result;
   try {
-    result.value_ = Access::Make(Json::parse(text.begin(), text.end()));
+    json_detail::Builder builder;
+    if (Json::sax_parse(text.begin(), text.end(), &builder)) {
+      result.value_ = Access::Make(std::move(builder.root));
+    } else {
+      result.error_ = builder.error.empty() ? "parse error" : std::move(builder.error);
+    }
   } catch (const Json::exception& e) {
     result.error_ = json_detail::StripExceptionId(e.what());
   } catch (const std::exception& e) {
@@ -292,17 +443,19 @@ std::vector<std::string> JsonValue::Keys() const {
 }
 
 bool JsonValue::Set(std::string_view key, JsonValue value) {
+  if (!IsNull() && !IsObject()) return false;
+  if (json_detail::Depth(Access::Read(value)) >= kMaxDepth) return false;
   Json& j = Access::Write(*this);
   if (j.is_null()) j = Json::object();
-  if (!j.is_object()) return false;
   j[std::string(key)] = std::move(Access::Write(value));
   return true;
 }
 
 bool JsonValue::Push(JsonValue value) {
+  if (!IsNull() && !IsArray()) return false;
+  if (json_detail::Depth(Access::Read(value)) >= kMaxDepth) return false;
   Json& j = Access::Write(*this);
   if (j.is_null()) j = Json::array();
-  if (!j.is_array()) return false;
   j.push_back(std::move(Access::Write(value)));
   return true;
 }

@@ -11,6 +11,13 @@
 // as an error text. Objects keep their members in insertion order (a record is written in the
 // order its fields are listed, and a parsed object iterates in document order).
 //
+// Depth: parsed text and built values never nest deeper than JsonValue::kMaxDepth arrays and
+// objects (Parse refuses deeper text with an error; Set and Push refuse a value that would make it
+// deeper), so copying, comparing, dumping and destroying never recurse without bound.
+//
+// Non-finite numbers: JSON has none, so JsonValue(double/float) of an infinity or NaN holds the
+// string "Infinity", "-Infinity" or "NaN", which float and double record fields read back.
+//
 // Integer means exactly a JSON number written without fraction or exponent that fits a 32-bit
 // signed integer: "12" (a string), 1.0, 1e2 and 3000000000 are not integers. Floating-point
 // reads accept any JSON number.
@@ -56,6 +63,9 @@ class JsonParse;
 
 class JsonValue {
  public:
+  // Arrays and objects inside one another: "[[1]]" is 2 levels deep.
+  static constexpr int kMaxDepth = 64;
+
   // null
   JsonValue();
   JsonValue(std::nullptr_t) : JsonValue() {}
@@ -122,7 +132,8 @@ class JsonValue {
   std::vector<std::string> Keys() const;
 
   // Building. Set makes a null value an object; Push makes a null value an array. On a value of
-  // another type they do nothing and return false.
+  // another type, or when the result would nest deeper than kMaxDepth, they do nothing and return
+  // false.
   bool Set(std::string_view key, JsonValue value);
   bool Push(JsonValue value);
   bool Remove(std::string_view key);
@@ -237,6 +248,16 @@ JsonValue Write(const T& field) {
 
 std::string Describe(const JsonValue& value);
 
+inline constexpr const char* kInfinityText = "Infinity";
+inline constexpr const char* kMinusInfinityText = "-Infinity";
+inline constexpr const char* kNaNText = "NaN";
+// The number a "Infinity", "-Infinity" or "NaN" string stands for; nullopt for anything else.
+std::optional<double> NonFiniteNumber(const JsonValue& value);
+
+// Doubles that round to a finite float: below FLT_MAX plus half its last step (the float nearest to
+// 3.4028235e+38, FLT_MAX's shortest text, is FLT_MAX, though the double is above it).
+inline constexpr double kFloatRoundLimit = 0x1.ffffffp127;
+
 class RecordReader {
  public:
   RecordReader(const JsonValue& object, std::string path, JsonMissing missing)
@@ -272,12 +293,17 @@ class RecordReader {
       if (!v) return wrong("a 32-bit integer");
       field = *v;
     } else if constexpr (std::is_same_v<T, float>) {
+      if (auto special = NonFiniteNumber(value)) {
+        field = static_cast<float>(*special);
+        return {};
+      }
       auto v = value.AsDouble();
       if (!v) return wrong("a number");
-      if (std::fabs(*v) > std::numeric_limits<float>::max()) return wrong("a number in float range");
+      if (!(std::fabs(*v) < kFloatRoundLimit)) return wrong("a number in float range");
       field = static_cast<float>(*v);
     } else if constexpr (std::is_same_v<T, double>) {
       auto v = value.AsDouble();
+      if (!v) v = NonFiniteNumber(value);
       if (!v) return wrong("a number");
       field = *v;
     } else if constexpr (std::is_same_v<T, std::string>) {

@@ -5,9 +5,11 @@
 //   ADMgr* ads = ADMgr::Instance();
 //   if (ads) ads->ShowReward([] { CurrencyMgr::AddResource(CurrencyType::Coin, 233); });
 #include <functional>
+#include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/routine.hpp"
 #include "game/ads/ad_limit.hpp"
 #include "game/ads/ad_limit_type.hpp"
 #include "game/ads/ad_param_script_object.hpp"
@@ -23,8 +25,9 @@ class ADSDK;
 
 class ADMgr : public eng::Behaviour {
  public:
-  // The one manager; found among the loaded scenes (or made from the parameter asset when it can
-  // be found). nullptr when there is none.
+  // The one manager: found among the loaded scenes, else made on a new object "ADMgr"; kept across
+  // scene loads and initialised again while that has not completed (missing parameter asset).
+  // nullptr only when there is no world.
   static ADMgr* Instance();
 
   ::Platform Platform = ::Platform::VivoApk;
@@ -83,15 +86,28 @@ class ADMgr : public eng::Behaviour {
   static void InvokeOnRewardClick();
   static void InvokeOnRewardFinish();
 
+  // The rule set attached by OnInit, for log lines ("NomalADLimit", ...; "preset" when CurLimit was
+  // set before OnInit).
+  inline static std::string CurLimitName;
+
   // For tests: the class-wide state back to its initial values.
   static void ResetForTests();
 
  protected:
   void Created() override;
   void FirstFrame() override;
+  void Destroyed() override;
 
  private:
+  // Waits 3 s, shows a banner, sets HasLoopBanner and schedules the next LoopBanner.
+  eng::Routine BannerStarter();
+  // A request while OnInit has not completed: dropped, with one warning per kind of request.
+  static bool DropUninitialised(const char* request);
+  void AttachAdapter();
+  void AttachRules();
+
   inline static eng::Ref<ADMgr> instance;
+  inline static unsigned warnedUninitialised = 0;
 };
 
 }  // namespace ORV::ADFrame

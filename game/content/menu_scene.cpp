@@ -4,7 +4,10 @@
 
 #include "engine/core/resources.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/content/ad_content.hpp"
+#include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
+#include "game/core/ui_sounds.hpp"
 #include "game/content/ui_content.hpp"
 #include "game/ui/hud_wnd.hpp"
 #include "game/ui/in_game_group.hpp"
@@ -117,7 +120,11 @@ void RegisterUiTemplates() {
   eng::Resources::AddTemplate(ui_content::kLoadingWndPath, BuildLoadingWnd);
 }
 
-void BuildMenuScene(eng::Scene&) { BuildMenuGroup(); }
+void BuildMenuScene(eng::Scene&) {
+  AddComplianceContent(*BuildMenuGroup());
+  AddAdManager();
+  eng::SceneObject::Create("UiSounds")->AddComponent<UiSounds>();
+}
 
 eng::SceneObject* BuildMenuGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
@@ -141,6 +148,7 @@ eng::SceneObject* BuildInGameGroup() {
   AddWindow<ResultWnd>(*group);
   auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
+  AddAdWidgets(*group);
   // Last, so that a group made in a running scene finds its windows and their content.
   group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;

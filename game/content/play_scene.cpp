@@ -17,6 +17,7 @@
 #include "game/content/flight_content.hpp"
 #include "game/content/flight_world.hpp"
 #include "game/core/audio_mgr.hpp"
+#include "game/core/ui_sounds.hpp"
 #include "game/gameplay/camera_handler.hpp"
 #include "game/gameplay/distance_counter.hpp"
 #include "game/gameplay/distance_mgr.hpp"
@@ -290,11 +291,27 @@ eng::Text* Label(SceneObject& parent, const char* name, glm::vec2 anchor, glm::v
   return t;
 }
 
+// A hint that reads over grass and sky alike: white words on a dark rounded strip.
+eng::Text* Hint(SceneObject& parent, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, std::string text,
+                int fontSize) {
+  SceneObject* strip = SceneObject::Create("HintStrip", &parent);
+  Place(*strip, anchor, position, size);
+  auto* back = strip->AddComponent<eng::Image>();
+  back->color = glm::vec4(0.05f, 0.08f, 0.12f, 0.62f);
+  back->sprite = eng::kSpriteRounded;
+  back->raycastTarget = false;
+  eng::Text* t = Label(*strip, "Hint", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), fontSize);
+  t->color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+  return t;
+}
+
 eng::Button* MakeButton(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                         std::string text) {
   SceneObject* o = SceneObject::Create(name, &parent);
   Place(*o, anchor, position, size);
-  o->AddComponent<eng::Image>()->color = glm::vec4(0.95f, 0.65f, 0.2f, 1.0f);
+  auto* face = o->AddComponent<eng::Image>();
+  face->color = glm::vec4(0.98f, 0.62f, 0.14f, 1.0f);
+  face->sprite = eng::kSpriteRounded;
   auto* button = o->AddComponent<eng::Button>();
   Label(*o, "Text", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), 40);
   return button;
@@ -312,12 +329,23 @@ void AddJoystick(SceneObject& window) {
   SceneObject* base = SceneObject::Create("Background", o);
   auto* baseRect = Place(*base, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(300.0f, 300.0f));
   auto* baseImage = base->AddComponent<eng::Image>();
-  baseImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.35f);
+  baseImage->color = glm::vec4(0.05f, 0.08f, 0.12f, 0.35f);
+  baseImage->sprite = eng::kSpriteCircle;
   baseImage->raycastTarget = false;
+  SceneObject* rim = SceneObject::Create("Rim", base);
+  auto* rimRect = rim->AddComponent<eng::UiRect>();
+  rimRect->anchorMin = glm::vec2(0.0f);
+  rimRect->anchorMax = glm::vec2(1.0f);
+  rimRect->sizeDelta = glm::vec2(0.0f);
+  auto* rimImage = rim->AddComponent<eng::Image>();
+  rimImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.75f);
+  rimImage->sprite = eng::kSpriteRing;
+  rimImage->raycastTarget = false;
   SceneObject* knob = SceneObject::Create("Handle", base);
   auto* knobRect = Place(*knob, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(120.0f, 120.0f));
   auto* knobImage = knob->AddComponent<eng::Image>();
-  knobImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.8f);
+  knobImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.92f);
+  knobImage->sprite = eng::kSpriteCircle;
   knobImage->raycastTarget = false;
 
   auto* stick = o->AddComponent<MyJoyStick>();
@@ -385,6 +413,7 @@ void BuildPlayScene(eng::Scene&) {
   BuildSlingshot(plane.bandAnchor, cameras);
   BuildDistance(plane.plane->object());
   BuildInGameGroup();
+  SceneObject::Create("UiSounds")->AddComponent<UiSounds>();
 }
 
 void AddFlightWindowContent(SceneObject& inGameGroup) {
@@ -400,22 +429,28 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
   }
   if (auto* drag = WindowOf<DragPlaneWnd>(inGameGroup)) {
     SceneObject& w = *drag->object();
-    Label(w, "Hint", glm::vec2(0.5f, 0.5f), glm::vec2(0.0f, -300.0f), glm::vec2(900.0f, 120.0f),
-          "按住飞机向下拖动,松手发射", 48);
+    Hint(w, glm::vec2(0.5f, 0.5f), glm::vec2(0.0f, -300.0f), glm::vec2(900.0f, 120.0f), "按住飞机向下拖动,松手发射", 48);
     BindReturn(*drag, MakeButton(w, "ReturnBtn", glm::vec2(0.0f, 1.0f), glm::vec2(140.0f, -220.0f),
                                  glm::vec2(200.0f, 100.0f), "返回"));
   }
   if (auto* fly = WindowOf<FlyWnd>(inGameGroup)) {
-    Label(*fly->object(), "Hint", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -380.0f), glm::vec2(900.0f, 80.0f),
-          "拖动摇杆操控飞机", 40);
+    Hint(*fly->object(), glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -380.0f), glm::vec2(640.0f, 90.0f), "拖动摇杆操控飞机", 40);
   }
   if (auto* controller = WindowOf<ControllerWnd>(inGameGroup)) AddJoystick(*controller->object());
   if (auto* result = WindowOf<ResultWnd>(inGameGroup)) {
     SceneObject& w = *result->object();
     SceneObject* panel = SceneObject::Create("Panel", &w);
     Place(*panel, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(860.0f, 900.0f));
-    panel->AddComponent<eng::Image>()->color = glm::vec4(0.1f, 0.1f, 0.15f, 0.9f);
+    auto* card = panel->AddComponent<eng::Image>();
+    card->color = glm::vec4(0.13f, 0.2f, 0.32f, 1.0f);  // opaque: the flight behind must not show through
+    card->sprite = eng::kSpriteRounded;
     Label(*panel, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -100.0f), glm::vec2(760.0f, 120.0f), "飞行结束", 64);
+    auto* summary = panel->AddComponent<flight_content::FlightSummary>();
+    summary->distanceText = Label(*panel, "DistanceText", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -250.0f),
+                                  glm::vec2(760.0f, 100.0f), flight_content::FlightSummary::DistanceLine(0), 56);
+    summary->coinText = Label(*panel, "CoinText", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -360.0f),
+                              glm::vec2(760.0f, 100.0f), flight_content::FlightSummary::CoinLine(0), 56);
+    summary->coinText->color = glm::vec4(1.0f, 0.85f, 0.25f, 1.0f);
     eng::Button* restart = MakeButton(*panel, "RestartBtn", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 320.0f),
                                       glm::vec2(560.0f, 140.0f), "领取奖励");
     eng::Button* reward = MakeButton(*panel, "RewardDoubleBtn", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 140.0f),

@@ -9,10 +9,19 @@
 //   │ │                            Buttons (pag_btn: BtnOk, BtnNo), BtnClose
 //   │ └ HwLoginPage                pag_hwlogin: BtnEnter, BtnExit
 //   ├ CommonSDK  VIVOSDK  OPPOSDK  HUAWEISDK  OhayooSDK  XiaoMiSDK  SceneMgr
+//   StartAll                       Canvas above the agreement page, StartAll (InAdvise): the one way in
+//   └ StartAllPanel
+//     ├ advise                     the advisory: advice, "company", "accession", "age" > "8" "12" "16"
+//     └ YS                         the privacy page: "Scroll View" > Viewport > Content > "Text",
+//                                  "ysok", "ysno", "ysknow" (the last inactive: it stores consent
+//                                  without entering the game)
+// The template "UI/Wnd/PrivacyWnd": the shared privacy window (PrivacyWnd), not placed.
 #include <string>
 
 #include "engine/ui/ui.hpp"
 #include "game/ads/ad_asset_types.hpp"
+#include "game/compliance/privacy_wnd.hpp"
+#include "game/compliance/start_all.hpp"
 #include "game/content/content.hpp"
 #include "game/platform/common_sdk_component.hpp"
 #include "game/platform/game_entry.hpp"
@@ -210,11 +219,101 @@ void BuildLoginPage(SceneObject* canvas, ORV::UIComponent& page) {
   page.pag_hwlogin = login;
 }
 
+// The privacy text of both privacy pages; "COMPANY" becomes the company of the ad parameters.
+constexpr const char* kPrivacyText =
+    "隐私政策\n\n欢迎使用本游戏。本游戏由COMPANY开发并运营。我们深知个人信息对您的重要性，"
+    "会尽力保护您的个人信息安全。\n\n一、我们收集的信息：为统计游戏的使用情况，我们会在您的设备上生成"
+    "一个随机标识，并记录游戏进度与广告展示次数；我们不读取设备的硬件标识。\n\n二、第三方服务：游戏内的"
+    "广告与登录由应用商店的服务提供，相关信息的处理适用其隐私政策。\n\n三、您的权利：您可随时在游戏内"
+    "注销帐号，注销后游戏内的所有数据将被清除。\n\n如有疑问，请联系COMPANY。\n\n点击“同意”即表示您已阅读"
+    "并同意本隐私政策。";
+
+constexpr int kStartPageSortingOrder = 200;  // above the agreement page (100)
+
+// The privacy sheet: title, the scrolled text ("Scroll View" > Viewport > Content > "Text") and
+// the accept, decline and acknowledge buttons. Returns the text.
+eng::Text* BuildPrivacySheet(SceneObject* page, eng::Button** ok, eng::Button** no, eng::Button** know) {
+  SceneObject* sheet = SceneObject::Create("Sheet", page);
+  Place(*sheet, {0.5f, 0.5f}, {960.0f, 1500.0f});
+  sheet->AddComponent<eng::Image>()->color = kWhite;
+  TextObject("Title", sheet, {0.5f, 0.95f}, {900.0f, 80.0f}, "用户隐私保护提示", 48);
+  SceneObject* scroll = SceneObject::Create("Scroll View", page);
+  Place(*scroll, {0.5f, 0.53f}, {880.0f, 1100.0f});
+  SceneObject* viewport = SceneObject::Create("Viewport", scroll);
+  Fill(*viewport);
+  SceneObject* content = SceneObject::Create("Content", viewport);
+  Fill(*content);
+  SceneObject* text = SceneObject::Create("Text", content);
+  Fill(*text);
+  eng::Text* privacy = Label(*text, kPrivacyText, 34, eng::TextAlignment::TopLeft);
+  *ok = ButtonObject("ysok", page, {0.72f, 0.14f}, "同意");
+  *no = ButtonObject("ysno", page, {0.28f, 0.14f}, "不同意");
+  *know = ButtonObject("ysknow", page, {0.5f, 0.14f}, "知道了");
+  (*know)->object()->SetActive(false);
+  return privacy;
+}
+
+// The start page of the start scene.
+void BuildConsentPage() {
+  SceneObject* root = SceneObject::Create("StartAll");
+  auto* c = root->AddComponent<eng::Canvas>();
+  c->sortingOrder = kStartPageSortingOrder;
+  c->referenceSize = {1080.0f, 1920.0f};
+  c->matchHeight = 0.5f;
+  root->AddComponent<eng::UiRect>();
+  auto* page = root->AddComponent<ORV::StartAll>();
+  page->InAdvise = true;
+
+  SceneObject* panel = SceneObject::Create("StartAllPanel", root);
+  Fill(*panel);
+  page->StartAllPanel = panel;
+
+  SceneObject* advise = Panel("advise", panel, {0.98f, 0.97f, 0.94f, 1.0f});
+  TextObject("Advice", advise, {0.5f, 0.55f}, {900.0f, 420.0f}, kAdviceText, 40);
+  TextObject("company", advise, {0.5f, 0.18f}, {960.0f, 60.0f}, "", 30);
+  TextObject("accession", advise, {0.5f, 0.14f}, {960.0f, 60.0f}, "", 30);
+  SceneObject* age = SceneObject::Create("age", advise);
+  Place(*age, {0.88f, 0.92f}, {140.0f, 170.0f});
+  for (const char* marker : {"8", "12", "16"}) {
+    SceneObject* m = SceneObject::Create(marker, age);
+    Fill(*m);
+    m->AddComponent<eng::Image>()->color = {0.2f, 0.6f, 0.3f, 1.0f};
+    SceneObject* text = SceneObject::Create("Text", m);
+    Fill(*text);
+    Label(*text, std::string(marker) + "+", 56, eng::TextAlignment::Center, kWhite);
+  }
+
+  SceneObject* ys = Panel("YS", panel, {0.0f, 0.0f, 0.0f, 0.85f});
+  eng::Button *ok = nullptr, *no = nullptr, *know = nullptr;
+  BuildPrivacySheet(ys, &ok, &no, &know);
+  ys->SetActive(false);
+}
+
+// The shared privacy window: the panel sits inside the window's object, so hiding the object
+// after a choice hides the panel too.
+void BuildPrivacyWnd(SceneObject& root) {
+  root.AddComponent<eng::UiRect>();
+  auto* c = root.AddComponent<eng::Canvas>();
+  c->sortingOrder = kStartPageSortingOrder;
+  c->referenceSize = {1080.0f, 1920.0f};
+  c->matchHeight = 0.5f;
+  auto* wnd = root.AddComponent<ORV::PrivacyWnd>();
+  SceneObject* panel = Panel("Panel", &root, {0.0f, 0.0f, 0.0f, 0.85f});
+  eng::Button *ok = nullptr, *no = nullptr, *know = nullptr;
+  wnd->ysText = BuildPrivacySheet(panel, &ok, &no, &know);
+  wnd->StartAllPanel = panel;
+  wnd->ysok = ok;
+  wnd->ysno = no;
+  wnd->ysknow = know;
+  root.SetActive(false);  // shown by ShowPrivacy
+}
+
 }  // namespace
 
 void RegisterStartTemplates() {
   // The start scene's page reads the ad parameters; the ad manager reads both assets later.
   ORV::ADFrame::RegisterAdAssetTypes();
+  eng::Resources::AddTemplate(ORV::PrivacyWnd::kTemplatePath, BuildPrivacyWnd);
 }
 
 void BuildStartScene(eng::Scene&) {
@@ -240,4 +339,5 @@ void BuildStartScene(eng::Scene&) {
   SceneObject::Create("OhayooSDK", entry)->AddComponent<ORV::OhayooSDKComponent>();
   SceneObject::Create("XiaoMiSDK", entry)->AddComponent<ORV::XiaoMiSDKComponent>();
   SceneObject::Create("SceneMgr", entry)->AddComponent<ORV::SceneComponent>();
+  BuildConsentPage();
 }

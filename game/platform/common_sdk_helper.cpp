@@ -35,9 +35,15 @@ bool CommonSDKHelper::OnMessage(std::string_view method, std::string_view text) 
 }
 
 void CommonSDKHelper::OnMessageFromPlatform2Vela(std::string_view strJson) {
+  if (strJson.size() > kMaxMessageBytes) {
+    eng::Log::Error("host message of " + std::to_string(strJson.size()) + " bytes refused (at most " +
+                    std::to_string(kMaxMessageBytes) + "): " + eng::Log::Outside(strJson));
+    return;
+  }
   eng::JsonParse parsed = eng::JsonValue::Parse(strJson);
   if (!parsed) {
-    eng::Log::Error("host message is not JSON (" + parsed.error() + "): " + std::string(strJson));
+    eng::Log::Error("host message is not JSON (" + eng::Log::Outside(parsed.error()) +
+                    "): " + eng::Log::Outside(strJson));
     return;
   }
   msgQueue.push_back(std::move(parsed).value());
@@ -50,7 +56,7 @@ void CommonSDKHelper::Frame() {
     msgQueue.pop_front();
     const std::optional<int> id = message.GetInt("iMsgId");
     if (!id) {
-      eng::Log::Error("host message without an integer \"iMsgId\" discarded: " + message.Dump());
+      eng::Log::Error("host message without an integer \"iMsgId\" discarded: " + eng::Log::Outside(message.Dump()));
       continue;
     }
     bool inRange = false;

@@ -18,11 +18,14 @@ namespace ORV {
 class CommonSDKHelper : public eng::Behaviour {
  public:
   static constexpr const char* kEntryMethod = "OnMessageFromPlatform2Vela";
+  // An answer is a few dozen bytes; anything longer is refused with one error line (unit: bytes).
+  static constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 
   // Parsed answers not yet dispatched, oldest first.
   std::deque<eng::JsonValue> msgQueue;
 
-  // The host's entry point: text that is not JSON is logged and not queued.
+  // The host's entry point: text that is too long or not JSON is logged (escaped and shortened)
+  // and not queued.
   void OnMessageFromPlatform2Vela(std::string_view strJson);
 
   bool OnMessage(std::string_view method, std::string_view text) override;

@@ -87,8 +87,10 @@ void GameEntry::SavePlatformInfo(std::string_view text) {
   std::optional<int> number;
   if (text.empty()) {
     problem = "the host gave none";
+  } else if (text.size() > kMaxPlatformInfoBytes) {
+    problem = std::to_string(text.size()) + " bytes, more than " + std::to_string(kMaxPlatformInfoBytes);
   } else if (eng::JsonParse parsed = eng::JsonValue::Parse(text); !parsed) {
-    problem = "not JSON: " + parsed.error();
+    problem = "not JSON: " + eng::Log::Outside(parsed.error());
   } else if (!parsed.value().IsObject()) {
     problem = "not a JSON object";
   } else {
@@ -120,11 +122,17 @@ void GameEntry::SavePlatformInfo(std::string_view text) {
 
 eng::Routine GameEntry::GetRequest() {
   // Owned by this frame of the routine: stopping the routine drops the request and its transfer.
-  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(PlatformMessage::url());
+  std::shared_ptr<eng::HttpRequest> request =
+      eng::Http::Current().Get(PlatformMessage::url(), 0, kMaxSwitchFileBytes);
   eng::HttpRequest* r = request.get();
   co_await eng::Until{[r] { return r->IsDone(); }};
   if (r->result() == eng::HttpResult::ConnectionError) {
-    eng::Log::Info("Error While Sending: " + r->error());
+    eng::Log::Info("Error While Sending: " + eng::Log::Outside(r->error()));
+    co_return;
+  }
+  if (r->bodyTooLarge()) {
+    eng::Log::Error(std::string("remote switch file ") + r->url() + " refused: " + r->error() + "; the switch stays " +
+                    (PlatformMessage::mNetSwitch ? "on" : "off"));
     co_return;
   }
   const int channel = PlatformMessage::mChannel;

@@ -41,6 +41,9 @@ class GameEntry : public eng::Behaviour {
   // Stores a "getInfo" reply in PlatformMessage: "mServertype", "mChannel", "mCompany", "mQQ". An
   // unusable reply is logged and stores the development-build values instead.
   static void SavePlatformInfo(std::string_view text);
+  // The reply and the switch file are a few hundred bytes; longer ones are refused (unit: bytes).
+  static constexpr std::size_t kMaxPlatformInfoBytes = 64 * 1024;
+  static constexpr std::size_t kMaxSwitchFileBytes = 64 * 1024;
 
   // The remote switch fetch: GET PlatformMessage::url(), then the channel's flag into
   // PlatformMessage::mNetSwitch. Started by the first frame; no time-out, no retry.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/settings/settings.hpp"
+#include "game/compliance/start_all.hpp"
 #include "game/platform/game_entry.hpp"
 #include "game/platform/huawei_sdk_component.hpp"
 #include "game/platform/ohayoo_sdk_component.hpp"
@@ -105,16 +106,20 @@ void UIComponent::OnShow() {
     for (std::size_t i = 0; i < age->childCount(); ++i)
       age->child(i)->SetActive(static_cast<int>(i) == static_cast<int>(ageIndex));
   }
-  // 3. The agreement is taken as given each time the page shows.
-  eng::SettingsStore& store = eng::SettingsStore::Current();
-  store.SetInt(kAgreeKey, 1);
-  const int channel = PlatformMessage::mChannel;
-  // 4. A development server enters the game without any SDK.
-  if (PlatformMessage::mServertype == PlatformMessage::SERVER_DEV) {
+  // 3.-4. Wait for the start page's consent: nothing is stored and no SDK starts before it.
+  const bool dev = PlatformMessage::mServertype == PlatformMessage::SERVER_DEV;
+  eng::Ref<UIComponent> self(this);
+  auto afterConsent = [self] {
+    if (UIComponent* page = self.get()) page->StartChain();
+  };
+  if (dev) {
+    // A development server enters the game without any SDK.
     SetActive(pag_Protocol, false);
-    EnterGameLater();
+    if (StartAll* consent = StartAll::Current()) consent->WhenConsented(afterConsent);
+    else StartChain();
     return;
   }
+  const int channel = PlatformMessage::mChannel;
   // 5. Channel look.
   auto look = [this](std::size_t hide, std::size_t show) {
     if (!pag_Advise || pag_Advise->childCount() <= show) {
@@ -145,6 +150,22 @@ void UIComponent::OnShow() {
   }
   // 7.
   if (btn_close) btn_close->onClick.Subscribe(this, &UIComponent::OnClickBtnClose);
+  // 8. The chain starts once the start page has consent (at once when it has none to ask for).
+  if (StartAll* consent = StartAll::Current()) consent->WhenConsented(afterConsent);
+  else StartChain();
+  // 9.
+  initoffcial();
+}
+
+void UIComponent::StartChain() {
+  // 3. The agreement is taken as given each time the page shows.
+  eng::SettingsStore& store = eng::SettingsStore::Current();
+  store.SetInt(kAgreeKey, 1);
+  // 4.
+  if (PlatformMessage::mServertype == PlatformMessage::SERVER_DEV) {
+    EnterGameLater();
+    return;
+  }
   // 8. Agreed state: close the panel and start the chain with the vendor's advert init.
   if (store.HasKey(kAgreeKey)) {
     SetActive(pag_Protocol, false);
@@ -152,7 +173,7 @@ void UIComponent::OnShow() {
     if (btn_close) btn_close->object()->SetActive(true);
     if (rt_mask) SetOffsetMin(*rt_mask, {20.0f, 10.0f});
     PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
-    switch (channel) {
+    switch (PlatformMessage::mChannel) {
       case PlatformMessage::PLATFORM_OPPO:
         if (auto* s = Vendor(GameEntry::OPPOSDK(), "OPPOSDK")) s->OPPOADInit(std::nullopt, done);
         break;
@@ -172,8 +193,6 @@ void UIComponent::OnShow() {
         break;
     }
   }
-  // 9.
-  initoffcial();
 }
 
 void UIComponent::initoffcial() {
@@ -251,7 +270,10 @@ void UIComponent::EnterGameLater() {
 }
 
 void UIComponent::gameIn() {
-  if (SceneComponent* scene = GameEntry::Scene()) {
+  // With a start page the game is entered by it, once consent and this chain are both done.
+  if (StartAll* gate = StartAll::Current()) {
+    gate->ChainFinished();
+  } else if (SceneComponent* scene = GameEntry::Scene()) {
     scene->LoadSceneAsync(1);
   } else {
     eng::Log::Error("UIComponent: no scene loader (\"SceneMgr\") to enter the game");

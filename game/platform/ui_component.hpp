@@ -4,6 +4,9 @@
 // and runs the vendor SDK chain through the host: advert init -> game-centre init -> (HUAWEI)
 // account login -> the game scene after `delay` seconds. A development server skips the chain.
 //
+// With a start page (StartAll) in the scene the chain waits for its consent, and gameIn only tells
+// the start page that the chain is done: the start page enters the game once.
+//
 // Every answer of the chain arrives on a later frame from the host channel's drain; a failed step
 // stops the chain (a failed HUAWEI login shows the retry page). There is no time-out.
 #include <string>
@@ -66,6 +69,8 @@ class UIComponent : public eng::Behaviour {
 
  private:
   void initoffcial();
+  // Steps 3, 4 and 8 of the show: run once the start page has consent (StartAll::WhenConsented).
+  void StartChain();
   void EnterGameLater();
   // A callback that reaches this page only while it exists.
   PlatformCallback Callback(void (UIComponent::*member)(int));

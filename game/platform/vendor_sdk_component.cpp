@@ -31,7 +31,7 @@ void VendorSDKComponent::Answer(const PlatformCallback& field, int eventId, cons
   const std::optional<int> code = message.GetInt("iPararm1");
   if (!code) {
     eng::Log::Error(std::string(prefix_) + " answer " + std::to_string(GetMessageId(eventId)) +
-                    " without an integer \"iPararm1\" discarded: " + message.Dump());
+                    " without an integer \"iPararm1\" discarded: " + eng::Log::Outside(message.Dump()));
     return;
   }
   Call(field, *code);

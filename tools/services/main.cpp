@@ -1,8 +1,10 @@
 // glider_services: the remote HTTP endpoints played on this machine.
 //
-//   glider_services [--config FILE] [--http-port N] [--https-port N] [--cert FILE] [--key FILE]
-//                   [--bind ADDRESS]
+//   glider_services [--config FILE] [--profile NAME]... [--http-port N] [--https-port N]
+//                   [--cert FILE] [--key FILE] [--bind ADDRESS] [--list-profiles]
 //
+// A profile (a file "profiles/NAME.json" beside the configuration) overrides some routes' answers;
+// several stack, the first named winning.
 // Port 0 picks a free port, -1 turns that listener off. Once listening it prints one line
 // "glider_services http=PORT https=PORT", then one line per request, and runs until SIGINT or
 // SIGTERM.
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/services/services.hpp"
 
@@ -32,8 +35,8 @@ constexpr int kDefaultHttpPort = 15855;
 constexpr int kDefaultHttpsPort = 15856;
 
 void Usage() {
-  std::cerr << "usage: glider_services [--config FILE] [--http-port N] [--https-port N]\n"
-               "                       [--cert FILE] [--key FILE] [--bind ADDRESS]\n"
+  std::cerr << "usage: glider_services [--config FILE] [--profile NAME]... [--http-port N] [--https-port N]\n"
+               "                       [--cert FILE] [--key FILE] [--bind ADDRESS] [--list-profiles]\n"
                "  defaults: --config " GLIDER_SERVICES_CONFIG "\n"
                "            --http-port "
             << kDefaultHttpPort << " --https-port " << kDefaultHttpsPort
@@ -65,11 +68,17 @@ int main(int argc, char** argv) {
   options.certFile = GLIDER_SERVICES_CERT_DIR "/server.pem";
   options.keyFile = GLIDER_SERVICES_CERT_DIR "/server.key";
 
+  std::vector<std::string> profiles;
+  bool listProfiles = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
+    }
+    if (arg == "--list-profiles") {
+      listProfiles = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::cerr << "glider_services: " << arg << " needs a value\n";
@@ -79,6 +88,8 @@ int main(int argc, char** argv) {
     std::string_view value = argv[++i];
     if (arg == "--config") {
       configPath = value;
+    } else if (arg == "--profile") {
+      profiles.emplace_back(value);
     } else if (arg == "--http-port" || arg == "--https-port") {
       int* port = arg == "--http-port" ? &options.httpPort : &options.httpsPort;
       if (!ParsePort(value, port)) {
@@ -98,10 +109,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (listProfiles) {
+    for (const std::string& name : services::ProfileNames(services::ProfileDir(configPath))) std::cout << name << "\n";
+    return 0;
+  }
   services::ConfigLoad load = services::LoadConfig(configPath);
   if (!load.ok) {
     std::cerr << "glider_services: " << load.error << "\n";
     return 1;
+  }
+  // The last named is layered first, so the first named is tried first.
+  for (auto it = profiles.rbegin(); it != profiles.rend(); ++it) {
+    services::ConfigLoad profile = services::LoadProfile(services::ProfileDir(configPath), *it);
+    if (!profile.ok) {
+      std::cerr << "glider_services: " << profile.error << "\n";
+      return 1;
+    }
+    load.config = services::WithProfile(std::move(load.config), std::move(profile.config));
   }
 
   static std::mutex outMutex;
@@ -126,6 +150,7 @@ int main(int argc, char** argv) {
   {
     std::lock_guard lock(outMutex);
     std::cout << "glider_services http=" << server.httpPort() << " https=" << server.httpsPort() << std::endl;
+    for (const std::string& name : profiles) std::cout << "glider_services: profile " << name << std::endl;
   }
 
   int received = 0;

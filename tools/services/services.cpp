@@ -33,8 +33,8 @@ std::string ReadRoute(const eng::JsonValue& value, const std::string& baseDir, R
   if (!value.IsObject()) return "must be an object";
   std::string error;
   value.ForEachMember([&](std::string_view key, const eng::JsonValue&) {
-    static const char* known[] = {"path", "query", "status", "content_type", "body", "body_file",
-                                  "delay_ms", "comment"};
+    static const char* known[] = {"path",     "query",   "status", "content_type", "body", "body_file",
+                                  "delay_ms", "headers", "fault",  "comment"};
     if (error.empty() && std::find(std::begin(known), std::end(known), key) == std::end(known))
       error = "unknown member \"" + std::string(key) + "\"";
   });
@@ -86,6 +86,30 @@ std::string ReadRoute(const eng::JsonValue& value, const std::string& baseDir, R
       return "\"delay_ms\" must be an integer from 0 to " + std::to_string(kMaxDelayMs);
     route->delayMs = *delay;
   }
+  if (value.Has("headers")) {
+    auto headers = value.GetObject("headers");
+    if (!headers) return "\"headers\" must be an object of strings";
+    headers->ForEachMember([&](std::string_view key, const eng::JsonValue& v) {
+      auto s = v.AsString();
+      const bool clean = !key.empty() && key.find_first_of(":\r\n") == std::string_view::npos &&
+                         s && s->find_first_of("\r\n") == std::string::npos;
+      if (!clean) {
+        if (error.empty()) error = "\"headers\" member \"" + std::string(key) + "\" must be a one-line string";
+        return;
+      }
+      route->headers.emplace_back(std::string(key), *s);
+    });
+    if (!error.empty()) return error;
+  }
+  if (value.Has("fault")) {
+    auto fault = value.GetString("fault");
+    if (fault && *fault == "close-mid-body")
+      route->fault = Fault::CloseMidBody;
+    else if (fault && *fault == "no-answer")
+      route->fault = Fault::NoAnswer;
+    else if (!fault || *fault != "none")
+      return "\"fault\" must be \"none\", \"close-mid-body\" or \"no-answer\"";
+  }
   return {};
 }
 
@@ -136,6 +160,38 @@ ConfigLoad LoadConfig(const std::string& path) {
   ConfigLoad load = ParseConfig(text, std::filesystem::path(path).parent_path().string());
   if (!load.ok) load.error = path + ": " + load.error;
   return load;
+}
+
+Config WithProfile(Config base, Config profile) {
+  profile.routes.insert(profile.routes.end(), std::make_move_iterator(base.routes.begin()),
+                        std::make_move_iterator(base.routes.end()));
+  return profile;
+}
+
+std::string ProfileDir(const std::string& configPath) {
+  return (std::filesystem::path(configPath).parent_path() / "profiles").string();
+}
+
+std::vector<std::string> ProfileNames(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ConfigLoad LoadProfile(const std::string& dir, const std::string& name) {
+  const bool plainName = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+  const std::string path = (std::filesystem::path(dir) / (name + ".json")).string();
+  if (!plainName || !std::filesystem::is_regular_file(path)) {
+    ConfigLoad load;
+    load.error = "no profile \"" + name + "\" in " + dir + "; profiles:";
+    for (const std::string& n : ProfileNames(dir)) load.error += " " + n;
+    return load;
+  }
+  return LoadConfig(path);
 }
 
 struct Server::Listener {
@@ -245,12 +301,18 @@ void Server::SetRoute(Route route) {
 
 std::vector<RecordedRequest> Server::requests() const {
   std::lock_guard lock(mutex_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
+}
+
+std::size_t Server::droppedRequests() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
 }
 
 void Server::ClearRequests() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  dropped_ = 0;
 }
 
 void Server::Answer(const char* scheme, const httplib::Request& request, httplib::Response& response) {
@@ -273,20 +335,45 @@ void Server::Answer(const char* scheme, const httplib::Request& request, httplib
       route.contentType = "text/html; charset=utf-8";
       route.body = kNotFoundPage;
     }
+    // Bounded, so a long run (or a client in a loop) cannot grow the record without limit.
     requests_.push_back({scheme, request.method, request.target, route.status});
+    while (requests_.size() > std::max<std::size_t>(options_.maxRecordedRequests, 1)) {
+      requests_.pop_front();
+      ++dropped_;
+    }
     log = options_.log;
   }
   if (log) {
     std::string line = std::string(scheme) + " " + request.method + " " + request.target + " -> " +
                        std::to_string(route.status) + ", " + std::to_string(route.body.size()) + " bytes";
     if (route.delayMs > 0) line += ", after " + std::to_string(route.delayMs) + " ms";
+    if (route.fault == Fault::CloseMidBody) line += ", closed mid-body";
+    if (route.fault == Fault::NoAnswer) line = std::string(scheme) + " " + request.method + " " + request.target + " -> no answer";
     log(line);
   }
-  if (route.delayMs > 0) {
+  if (route.delayMs > 0 || route.fault == Fault::NoAnswer) {
     std::unique_lock lock(mutex_);
-    stopped_.wait_for(lock, std::chrono::milliseconds(route.delayMs), [this] { return stopping_; });
+    if (route.fault == Fault::NoAnswer)
+      stopped_.wait(lock, [this] { return stopping_; });
+    else
+      stopped_.wait_for(lock, std::chrono::milliseconds(route.delayMs), [this] { return stopping_; });
   }
   response.status = route.status;
+  for (const auto& [name, value] : route.headers) response.set_header(name, value);
+  if (route.fault == Fault::NoAnswer) {
+    // Stopping: end the connection without a body the client could take for an answer.
+    response.set_content_provider(1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    return;
+  }
+  if (route.fault == Fault::CloseMidBody && !route.body.empty()) {
+    auto body = std::make_shared<std::string>(route.body);
+    response.set_content_provider(
+        body->size(), route.contentType.c_str(), [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset == 0) sink.write(body->data(), std::max<std::size_t>(body->size() / 2, 1));
+          return false;  // the connection is closed before the rest
+        });
+    return;
+  }
   response.set_content(route.body, route.contentType.c_str());
 }
 

@@ -9,12 +9,20 @@
 //                   "content_type": "text/plain",       default "text/plain; charset=utf-8"
 //                   "body": "...",                      or "body_file": path relative to the file
 //                   "delay_ms": 0,                      answer after this long (unit: ms)
+//                   "headers": { "Content-Encoding": "gzip" },  optional extra answer headers
+//                   "fault": "close-mid-body",          optional: "close-mid-body" sends the headers
+//                                                       and half the body, then closes the connection;
+//                                                       "no-answer" never answers (until stopped)
 //                   "comment": "..." } ] }              ignored
 // Routes are tried in order; the first whose path and query match answers. Anything else gets
 // 404 with a small HTML page. Both listeners serve the same routes.
 //
+// A profile is a file of the same form ("routes", and an optional "comment") whose routes are tried
+// before the base configuration's: it overrides the answers it names and leaves the others.
+//
 // The server runs on its own threads; every member of Server may be called from any thread.
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +39,12 @@ struct Response;
 
 namespace services {
 
+enum class Fault {
+  None,
+  CloseMidBody,  // status and headers, half the body, then the connection is closed
+  NoAnswer,      // the request is held without an answer until the server stops
+};
+
 struct Route {
   std::string path;
   std::vector<std::pair<std::string, std::string>> query;
@@ -38,11 +52,16 @@ struct Route {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   int delayMs = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  Fault fault = Fault::None;
 };
 
 struct Config {
   std::vector<Route> routes;
 };
+
+// The routes of `profile` tried before those of `base`.
+Config WithProfile(Config base, Config profile);
 
 struct ConfigLoad {
   bool ok = false;
@@ -54,6 +73,12 @@ struct ConfigLoad {
 // `baseDir` resolves relative "body_file" paths.
 ConfigLoad ParseConfig(std::string_view text, const std::string& baseDir);
 ConfigLoad LoadConfig(const std::string& path);
+// The folder of profile files beside a configuration file: "<dir>/profiles".
+std::string ProfileDir(const std::string& configPath);
+// Names of the profiles in `dir` (files "<name>.json"), sorted.
+std::vector<std::string> ProfileNames(const std::string& dir);
+// Loads "<dir>/<name>.json"; the error names the file, or lists the profiles there when it is missing.
+ConfigLoad LoadProfile(const std::string& dir, const std::string& name);
 
 struct RecordedRequest {
   std::string scheme;  // "http" or "https"
@@ -66,6 +91,8 @@ struct ServerOptions {
   std::string bind = "127.0.0.1";
   int httpPort = 0;   // 0: a free port; -1: no plain-HTTP listener
   int httpsPort = 0;  // 0: a free port; -1: no HTTPS listener
+  // The record of requests keeps the latest this many (older ones are dropped and counted).
+  std::size_t maxRecordedRequests = 1000;
   std::string certFile;  // PEM server certificate and key, for HTTPS
   std::string keyFile;
   // One line per request, from the server's threads.
@@ -96,7 +123,10 @@ class Server {
   // Replaces the first route with the same path and query, or appends it.
   void SetRoute(Route route);
 
+  // The latest requests, oldest first (at most ServerOptions::maxRecordedRequests).
   std::vector<RecordedRequest> requests() const;
+  // Requests dropped from the record since it was last cleared.
+  std::size_t droppedRequests() const;
   void ClearRequests();
 
  private:
@@ -105,7 +135,8 @@ class Server {
 
   mutable std::mutex mutex_;
   Config config_;
-  std::vector<RecordedRequest> requests_;
+  std::deque<RecordedRequest> requests_;
+  std::size_t dropped_ = 0;
   ServerOptions options_;
   bool stopping_ = false;
   std::condition_variable stopped_;

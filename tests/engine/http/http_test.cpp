@@ -52,10 +52,10 @@ class HttpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     services::Config config;
-    config.routes.push_back({"/VelaAD/qzrwpdvh.txt", {}, 200, "text/plain", R"({"oppo":true})", 0});
-    config.routes.push_back({"/slow", {}, 200, "text/plain", "late", 10000});
-    config.routes.push_back({"/api/", {{"pkg", "com.a"}}, 200, "application/json", R"({"code":1})", 0});
-    config.routes.push_back({"/api/", {}, 200, "application/json", R"({"code":0})", 0});
+    config.routes.push_back({"/VelaAD/qzrwpdvh.txt", {}, 200, "text/plain", R"({"oppo":true})", 0, {}, {}});
+    config.routes.push_back({"/slow", {}, 200, "text/plain", "late", 10000, {}, {}});
+    config.routes.push_back({"/api/", {{"pkg", "com.a"}}, 200, "application/json", R"({"code":1})", 0, {}, {}});
+    config.routes.push_back({"/api/", {}, 200, "application/json", R"({"code":0})", 0, {}, {}});
     services::ServerOptions options;
     options.certFile = kCertDir + "/server.pem";
     options.keyFile = kCertDir + "/server.key";
@@ -112,7 +112,7 @@ TEST_F(HttpTest, NotFoundIsAProtocolErrorThatKeepsTheBody) {
 }
 
 TEST_F(HttpTest, OversizedBodyIsADataProcessingError) {
-  server.SetRoute({"/big", {}, 200, "text/plain", std::string(Http::kMaxBodyBytes + 1, 'x'), 0});
+  server.SetRoute({"/big", {}, 200, "text/plain", std::string(Http::kMaxBodyBytes + 1, 'x'), 0, {}, {}});
   auto request = http.Get(server.httpUrl() + "/big");
   PollUntilDone(http, {request});
   EXPECT_EQ(request->result(), HttpResult::DataProcessingError);

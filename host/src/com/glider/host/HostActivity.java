@@ -1,8 +1,7 @@
 package com.glider.host;
 
 import com.glider.engine.Bridge;
-import java.util.ArrayList;
-import java.util.List;
+import java.util.ArrayDeque;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
@@ -18,7 +17,11 @@ public final class HostActivity {
 
     private volatile HostConfig config;
     private final ScheduledExecutorService timer;
-    private final List<String> received = new ArrayList<>();  // JSON objects, guarded by itself
+    /** The record keeps the most recent requests only: a long run must not grow it without bound. */
+    static final int MAX_RECORDED = 1000;
+
+    private final ArrayDeque<String> received = new ArrayDeque<>();  // JSON objects, guarded by itself
+    private long droppedRecords;  // guarded by received
 
     HostActivity(HostConfig config) {
         this.config = config;
@@ -36,13 +39,19 @@ public final class HostActivity {
     public void SendVelaMessageToPlatform(int iMsgId, String strJson) {
         String entry = "{\"iMsgId\":" + iMsgId + ",\"strJson\":" + (strJson == null ? "null" : Json.quote(strJson)) + "}";
         synchronized (received) {
-            received.add(entry);
+            received.addLast(entry);
+            while (received.size() > MAX_RECORDED) {
+                received.removeFirst();
+                ++droppedRecords;
+            }
         }
         ReferenceHost.log("request " + iMsgId + " " + (strJson == null ? "null" : strJson));
         HostConfig.Answer a = config.answerFor(iMsgId);
+        if (a.shows() != null) ReferenceHost.log("shows " + a.shows() + " for request " + iMsgId);
         if (!a.answer()) return;
         String reply = "{\"iMsgId\":" + iMsgId + ",\"iPararm1\":" + a.iPararm1() + "}";
-        timer.schedule(() -> deliver(reply), a.delayMs(), TimeUnit.MILLISECONDS);
+        for (int k = 1; k <= a.times(); ++k)
+            timer.schedule(() -> deliver(reply), a.delayMs() * k, TimeUnit.MILLISECONDS);
     }
 
     /** The platform information: "mServertype", "mChannel", "mCompany", "mQQ". */
@@ -65,6 +74,14 @@ public final class HostActivity {
     void clearReceived() {
         synchronized (received) {
             received.clear();
+            droppedRecords = 0;
+        }
+    }
+
+    /** How many of the oldest requests left the record to keep it bounded. */
+    long droppedRecords() {
+        synchronized (received) {
+            return droppedRecords;
         }
     }
 

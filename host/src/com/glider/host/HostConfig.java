@@ -12,6 +12,8 @@ import java.util.Set;
  *   "platform": {"mServertype": "public_server", "mChannel": 3, "mCompany": "...", "mQQ": "..."},
  *   "answers": {
  *     "301": {"answer": true, "iPararm1": 1, "delayMs": 50},
+ *     "305": {"answer": true, "iPararm1": 1, "delayMs": 50, "times": 2},
+ *     "303": {"answer": false, "shows": "banner"},
  *     "306": {"answer": false},
  *     "default": {"answer": false}
  *   }
@@ -19,15 +21,18 @@ import java.util.Set;
  * </pre>
  *
  * "platform" is the reply to getInfo. "answers" maps request ids (decimal, negative allowed) to
- * whether the host answers, with which result code, after how many milliseconds; "default" covers
- * every id not listed (no answer when it is absent). Any object may carry a "note" string; every
+ * whether the host answers, with which result code, after how many milliseconds, and how often
+ * ("times", default 1; each repeat another delayMs later, to play a duplicate answer); "shows" names
+ * what the host puts on screen for the request (a banner or native advert that a store build shows
+ * without answering: the game handles no answer for those events). "default" covers every id not
+ * listed (no answer when it is absent). Any object may carry a "note" string; every
  * other unknown key is an error, so a misspelt key is never silently ignored.
  */
 final class HostConfig {
     /** One request id's answer; {@code iPararm1} and {@code delayMs} matter only when answering. */
-    record Answer(boolean answer, int iPararm1, long delayMs) {}
+    record Answer(boolean answer, int iPararm1, long delayMs, int times, String shows) {}
 
-    private static final Answer SILENT = new Answer(false, 0, 0);
+    private static final Answer SILENT = new Answer(false, 0, 0, 0, null);
 
     final String servertype;
     final int channel;
@@ -94,17 +99,28 @@ final class HostConfig {
     }
 
     private static Answer answer(Map<String, Object> o, String where) {
-        allowOnly(o, where, Set.of("answer", "iPararm1", "delayMs"));
+        allowOnly(o, where, Set.of("answer", "iPararm1", "delayMs", "times", "shows"));
         Object flag = required(o, "answer", where);
         if (!(flag instanceof Boolean answer)) throw new IllegalArgumentException(where + ": \"answer\" must be true or false");
-        if (!answer) return SILENT;
+        String shows = null;
+        if (o.containsKey("shows")) {
+            if (!(o.get("shows") instanceof String text) || text.isEmpty())
+                throw new IllegalArgumentException(where + ": \"shows\" must be a non-empty string");
+            shows = text;
+        }
+        if (!answer) return shows == null ? SILENT : new Answer(false, 0, 0, 0, shows);
         int code = integer(o, "iPararm1", where);
         long delay = 0;
         if (o.containsKey("delayMs")) {
             delay = integer(o, "delayMs", where);
             if (delay < 0) throw new IllegalArgumentException(where + ": \"delayMs\" must not be negative");
         }
-        return new Answer(true, code, delay);
+        int times = 1;
+        if (o.containsKey("times")) {
+            times = integer(o, "times", where);
+            if (times < 1 || times > 10) throw new IllegalArgumentException(where + ": \"times\" must be 1 to 10");
+        }
+        return new Answer(true, code, delay, times, shows);
     }
 
     @SuppressWarnings("unchecked")

@@ -87,6 +87,11 @@ public final class ReferenceHost {
         return "";
     }
 
+    /** How many of the oldest requests left the bounded record (see HostActivity.MAX_RECORDED). */
+    public static synchronized String droppedRequestRecords() {
+        return Long.toString(activity == null ? 0 : activity.droppedRecords());
+    }
+
     /** Forgets the requests received so far. */
     public static synchronized void clearReceivedRequests() {
         if (activity != null) activity.clearReceived();
