@@ -1,9 +1,10 @@
 // The game. Headless with --headless; --frames N stops after N frames; --data-dir DIR chooses where
 // the settings store lives; --config FILE reads a settings file over the embedded defaults;
-// --autoplay plays from launch by injected input: it accepts the privacy page as a player does,
-// reaches the menu, plays one flight and exits 0 once the result window opens (1, with the reason,
-// when it does not); --screenshot DIR writes the window's pictures of the frames --shots lists
-// (default: the last frame) as PNG files.
+// --autoplay [N] plays from launch by injected input: it accepts the privacy page as a player does,
+// reaches the menu and plays N flight cycles (default 1), one line per flight, and exits 0 once all
+// N completed (1, with the reason, otherwise); --screenshot DIR writes the window's pictures of the
+// frames or the moments (start, menu, flight, result...) --shots lists (default: the last frame)
+// as PNG files.
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
@@ -20,20 +21,22 @@
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
+#include "engine/http/http.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
-#include "game/content/autoplay.hpp"
 #include "game/content/autoplay_consent.hpp"
+#include "game/content/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
+#include "game/content/screen_moments.hpp"
+#include "game/core/settings_keys.hpp"
 #include "game/platform/host_setup.hpp"
-#include "game/ui/scenario_mgr.hpp"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: glider [--headless] [--autoplay] [--frames N] [--data-dir DIR] [--config FILE]\n"
-               "              [--screenshot DIR [--shots N,N,...]]\n");
+               "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n"
+               "              [--screenshot DIR [--shots N|NAME,...]]\n");
 }
 
 // Frame counts: at 60 frames a second the largest is some 190 days of play.
@@ -48,21 +51,22 @@ long ParseFrameCount(const std::string& v) {
   return n;
 }
 
-// The scripted player: consent and the menu first (ConsentPilot), then one flight (Autoplay).
+// The scripted player: consent and the menu first (ConsentPilot), then the flight cycles.
 class ScriptedPlayer {
  public:
-  explicit ScriptedPlayer(eng::World& world) : world_(world), consent_(world) {}
+  ScriptedPlayer(eng::World& world, int flights) : world_(world), consent_(world), flights_(flights) {}
   // True once finished.
   bool AfterFrame() {
     if (!consent_.finished()) {
       if (!consent_.AfterFrame()) return false;
       if (!consent_.succeeded()) return true;
-      // Until the menu has a start button of its own, the scenario loader takes the player on.
-      ScenarioMgr::Instance()->SwitchScenario(ScenarioEnum::Scene, nullptr, nullptr);
-      flight_ = std::make_unique<Autoplay>(world_);
+      flight_ = std::make_unique<AutoplayCycles>(world_, flights_);
       return false;
     }
-    return flight_->AfterFrame();
+    if (!flight_->AfterFrame()) return false;
+    // The game's requests in flight (the reporter's) are answered before the player leaves.
+    if (drainStart_ < 0.0) drainStart_ = world_.time();
+    return eng::Http::Current().pendingCount() == 0 || world_.time() - drainStart_ > kDrainSeconds;
   }
   bool succeeded() const { return consent_.succeeded() && flight_ && flight_->succeeded(); }
   bool finished() const { return consent_.finished() && (!consent_.succeeded() || (flight_ && flight_->finished())); }
@@ -71,23 +75,30 @@ class ScriptedPlayer {
     if (!consent_.succeeded()) return "before the menu: " + consent_.failure();
     return flight_ ? flight_->failure() : std::string();
   }
+  // The start scene waits for the host's answers, which come on the wall clock; the flight does not.
+  bool needsWallClock() const { return !consent_.finished() || drainStart_ >= 0.0; }
 
  private:
   eng::World& world_;
   ConsentPilot consent_;
-  std::unique_ptr<Autoplay> flight_;
+  int flights_;
+  std::unique_ptr<AutoplayCycles> flight_;
+  static constexpr double kDrainSeconds = 10.0;
+  double drainStart_ = -1.0;  // game time the flight ended
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool headless = false;
-  bool autoplay = false;  // play one flight of the play scene by injected input, then quit
+  bool autoplay = false;  // play flight cycles from launch by injected input, then quit
+  int autoplayFlights = 1;
   long frames = 0;
   std::string dataDir;
   std::string configFile;
   std::string screenshotDir;
   std::vector<std::uint64_t> shots;
+  std::vector<std::string> shotNames;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -102,6 +113,16 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (a == "--autoplay") {
       autoplay = true;
+      if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+        char* end = nullptr;
+        const long n = std::strtol(argv[i + 1], &end, 10);
+        if (*end != '\0' || n < 1 || n > 100000) {
+          std::fprintf(stderr, "glider: --autoplay takes a number of flights from 1\n");
+          return 2;
+        }
+        autoplayFlights = static_cast<int>(n);
+        ++i;
+      }
     } else if (a == "--frames") {
       const std::string v = value("--frames");
       frames = ParseFrameCount(v);
@@ -113,18 +134,31 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot") {
       screenshotDir = value("--screenshot");
     } else if (a == "--shots") {
+      // Frame numbers, or names of the moments of a play-through (ScreenMoments).
       const std::string list = value("--shots");
       std::size_t start = 0;
       while (start <= list.size()) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
-        const long n = ParseFrameCount(list.substr(start, comma - start));
-        if (n < 0) {
-          std::fprintf(stderr, "glider: --shots takes frame numbers from 1 to %ld separated by commas, not \"%s\"\n",
-                       kMaxFrames, list.c_str());
-          return 2;
+        const std::string item = list.substr(start, comma - start);
+        if (!item.empty() && item[0] >= '0' && item[0] <= '9') {
+          const long n = ParseFrameCount(item);
+          if (n < 0) {
+            std::fprintf(stderr, "glider: --shots takes frame numbers from 1 to %ld, not \"%s\"\n", kMaxFrames,
+                         item.c_str());
+            return 2;
+          }
+          shots.push_back(static_cast<std::uint64_t>(n));
+        } else {
+          shotNames.push_back(item);
         }
-        shots.push_back(static_cast<std::uint64_t>(n));
         start = comma + 1;
+      }
+      std::vector<std::string> unknown;
+      ScreenMoments check(shotNames, &unknown);
+      if (!unknown.empty()) {
+        std::fprintf(stderr, "glider: --shots knows frame numbers and %s, not \"%s\"\n", ScreenMoments::Names().c_str(),
+                     unknown.front().c_str());
+        return 2;
       }
     } else if (a == "--data-dir") {
       dataDir = value("--data-dir");
@@ -143,11 +177,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glider: --screenshot needs the window; it cannot be used with --headless\n");
     return 2;
   }
-  if (!shots.empty() && screenshotDir.empty()) {
+  if ((!shots.empty() || !shotNames.empty()) && screenshotDir.empty()) {
     std::fprintf(stderr, "glider: --shots needs --screenshot DIR\n");
     return 2;
   }
-  if (!screenshotDir.empty() && shots.empty()) {
+  if (!screenshotDir.empty() && shots.empty() && shotNames.empty()) {
     if (frames == 0) {
       std::fprintf(stderr, "glider: --screenshot needs --shots or --frames to know which frames to write\n");
       return 2;
@@ -155,7 +189,13 @@ int main(int argc, char** argv) {
     shots.push_back(static_cast<std::uint64_t>(frames));
   }
 
-  if (!configFile.empty()) eng::Config::LoadFile(configFile);
+  // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
+  // it is used; a broken one stops the game with errors naming the key or the position.
+  ORV::UseSettingKeys();
+  if (!configFile.empty() && !eng::Config::LoadFile(configFile)) {
+    std::fprintf(stderr, "glider: settings file %s refused (see the errors above)\n", configFile.c_str());
+    return 2;
+  }
   eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
   ORV::ADFrame::RegisterAdAssetTypes();
   // Without a Java side the game still starts: the entry then runs it as a development build.
@@ -175,16 +215,20 @@ int main(int argc, char** argv) {
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
     RegisterGameContent(world);
     world.LoadScene(0);
-    std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world) : nullptr;
+    std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world, autoplayFlights) : nullptr;
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
       options.screenshotDir = screenshotDir;
       options.screenshotFrames = shots;
+      ScreenMoments moments(shotNames);
+      if (!shotNames.empty()) options.nextScreenshot = [&] { return moments.Next(world); };
       exitCode = eng::RunDesktop(world, options, [&] {
         if (pilot && pilot->AfterFrame()) world.Quit();
       });
       windowOpened = exitCode == 0;
+      for (const std::string& name : moments.Missing())
+        if (windowOpened) eng::Log::Warning("glider: no screenshot \"" + name + "\": the run did not reach it");
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
     } else {
@@ -196,7 +240,7 @@ int main(int argc, char** argv) {
       auto next = Clock::now();
       const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        if (pilot) return;  // a scripted flight without a window needs no wall clock
+        if (pilot && !pilot->needsWallClock()) return;  // a scripted flight without a window needs none
         next += frame;
         const auto now = Clock::now();
         if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up

@@ -1,6 +1,7 @@
 #pragma once
 // Settings of the desktop window and its frame loop.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct DesktopOptions {
   // named "frame-000120.png"; nothing is written with an empty folder name.
   std::string screenshotDir;
   std::vector<std::uint64_t> screenshotFrames;
+  // Asked before each frame (with a screenshotDir): a name makes that frame's picture
+  // "<name>.png"; empty: none (unless the frame is listed above).
+  std::function<std::string()> nextScreenshot;
 };
 
 }  // namespace eng

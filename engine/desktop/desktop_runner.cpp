@@ -51,11 +51,12 @@ std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
   while (!world_.quitRequested() && (options_.maxFrames == 0 || frames < options_.maxFrames)) {
     window_->PumpEvents();
     if (world_.quitRequested()) break;
-    const bool shoot = WantsScreenshot(frames + 1);
+    const std::string shot = ScreenshotName(frames + 1);
+    const bool shoot = !shot.empty();
     if (shoot) renderer_->CaptureNextFrame();
     world_.Tick(options_.fixedDelta > 0.0f ? options_.fixedDelta : std::clamp(static_cast<float>(delta), 1e-4f, maxDelta));
     ++frames;
-    if (shoot) SaveScreenshot(frames);
+    if (shoot) SaveScreenshot(frames, shot);
     if (afterFrame) afterFrame();
     if (target > 0.0) {
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
@@ -68,13 +69,20 @@ std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
   return frames;
 }
 
-bool DesktopRunner::WantsScreenshot(std::uint64_t frame) const {
-  if (options_.screenshotDir.empty()) return false;
-  return std::find(options_.screenshotFrames.begin(), options_.screenshotFrames.end(), frame) !=
-         options_.screenshotFrames.end();
+std::string DesktopRunner::ScreenshotName(std::uint64_t frame) const {
+  if (options_.screenshotDir.empty()) return {};
+  if (options_.nextScreenshot) {
+    std::string name = options_.nextScreenshot();
+    if (!name.empty()) return name;
+  }
+  const auto& list = options_.screenshotFrames;
+  if (std::find(list.begin(), list.end(), frame) == list.end()) return {};
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu", static_cast<unsigned long long>(frame));
+  return name;
 }
 
-void DesktopRunner::SaveScreenshot(std::uint64_t frame) {
+void DesktopRunner::SaveScreenshot(std::uint64_t frame, const std::string& name) {
   const Screenshot& shot = renderer_->lastCapture();
   if (shot.empty()) {
     Log::Warning("desktop: frame " + std::to_string(frame) + " was not drawn; no screenshot");
@@ -82,9 +90,7 @@ void DesktopRunner::SaveScreenshot(std::uint64_t frame) {
   }
   std::error_code ec;
   std::filesystem::create_directories(options_.screenshotDir, ec);
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
-  const std::string path = (std::filesystem::path(options_.screenshotDir) / name).string();
+  const std::string path = (std::filesystem::path(options_.screenshotDir) / (name + ".png")).string();
   if (shot.SavePng(path)) Log::Info("desktop: screenshot " + path);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/world.hpp"
 #include "engine/desktop/desktop_options.hpp"
@@ -41,8 +42,9 @@ class DesktopRunner {
   SdlAudioBackend* audio() { return audio_; }
 
  private:
-  bool WantsScreenshot(std::uint64_t frame) const;
-  void SaveScreenshot(std::uint64_t frame);
+  // The file name (without ".png") frame `frame` is written to, or empty.
+  std::string ScreenshotName(std::uint64_t frame) const;
+  void SaveScreenshot(std::uint64_t frame, const std::string& name);
 
   World& world_;
   DesktopOptions options_;

@@ -131,7 +131,7 @@ void main() {
     } else if (uShape.x < 2.5) {
       d = abs(length(px) - r * 0.88) - r * 0.12;
     } else {
-      float corner = min(r, 0.3 * min(uShape.y, uShape.z));
+      float corner = min(0.3 * min(uShape.y, uShape.z), 20.0);
       vec2 q = abs(px) - (0.5 * uShape.yz - corner);
       d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - corner;
     }

@@ -36,12 +36,15 @@ bool IsHttps(std::string_view url) {
   return true;
 }
 
-// The address of a redirect that the scheme rule stopped; nullptr for any other ending.
+// The address of a redirect that the scheme rule stopped (curl has moved to it when it refuses
+// it); nullptr for any other ending.
 const char* RefusedRedirect(CURL* easy, CURLcode code) {
   if (code != CURLE_UNSUPPORTED_PROTOCOL) return nullptr;
-  char* location = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-  return location;
+  long count = 0;
+  char* effective = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &count);
+  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+  return count > 0 && effective ? effective : nullptr;
 }
 
 }  // namespace

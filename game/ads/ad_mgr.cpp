@@ -35,12 +35,15 @@ ADMgr* ADMgr::Instance() {
     if (ADMgr* found = world->FindFirst<ADMgr>()) {
       instance = found;
     } else {
-      // Its creation runs OnInit, which makes it the instance.
+      // Its creation runs OnInit, which makes it the instance; a second OnInit right after would
+      // only repeat a missing asset's two lines.
       eng::SceneObject::Create("ADMgr")->AddComponent<ADMgr>();
+      if (instance) world->KeepAcrossLoads(instance->object());
+      return instance.get();
     }
-    if (instance) world->KeepAcrossLoads(instance->object());
+    world->KeepAcrossLoads(instance->object());
   }
-  if (instance) instance->OnInit();
+  instance->OnInit();
   return instance.get();
 }
 

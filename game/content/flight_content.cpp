@@ -3,7 +3,6 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/gameplay/distance_mgr.hpp"
 
 namespace flight_content {
 
@@ -23,16 +22,6 @@ void FollowCamera::LateFrame() {
   const glm::vec3 focus = target->position();
   object()->SetPosition(focus + offset);
   object()->LookAt(focus);
-}
-
-std::string FlightSummary::DistanceLine(int metres) { return "飞行距离 " + std::to_string(metres) + " 米"; }
-std::string FlightSummary::CoinLine(int coins) { return "金币 +" + std::to_string(coins); }
-
-void FlightSummary::Enabled() {
-  const DistanceMgr* distance = DistanceMgr::Instance();
-  const int metres = distance ? distance->distance : 0;
-  if (distanceText) distanceText->text = DistanceLine(metres);
-  if (coinText) coinText->text = CoinLine(reward ? reward(metres) : metres);
 }
 
 }  // namespace flight_content

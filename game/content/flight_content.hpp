@@ -2,12 +2,9 @@
 // The flight's authored pieces shared by the play scene, the scripted player, the tests and the
 // benchmarks: the names the play scene's objects go by, the physics settings of the play scene, a
 // camera that follows the plane, and the hook that sends presses past the UI to the 3D colliders.
-#include <functional>
-
 #include <glm/glm.hpp>
 
 #include "engine/core/core.hpp"
-#include "engine/ui/ui.hpp"
 
 namespace flight_content {
 
@@ -38,23 +35,6 @@ class FollowCamera : public eng::Behaviour {
   glm::vec3 offset{0.0f, 3.0f, -9.0f};
 
   void LateFrame() override;
-};
-
-// Fills the result panel's lines each time it is shown: the flight's distance ("飞行距离 147 米")
-// and the coins it pays ("金币 +147").
-class FlightSummary : public eng::Behaviour {
- public:
-  eng::Ref<eng::Text> distanceText;
-  eng::Ref<eng::Text> coinText;
-  // The coins a flight of `metres` pays; unset: one coin a metre (the first income level).
-  std::function<int(int metres)> reward;
-
-  // The texts for a flight of `metres` paying `coins`.
-  static std::string DistanceLine(int metres);
-  static std::string CoinLine(int coins);
-
- protected:
-  void Enabled() override;
 };
 
 }  // namespace flight_content

@@ -8,7 +8,9 @@
 #include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
 #include "game/core/ui_sounds.hpp"
+#include "game/content/cycle_content.hpp"
 #include "game/content/ui_content.hpp"
+#include "game/screens/treasure_wnd.hpp"
 #include "game/ui/hud_wnd.hpp"
 #include "game/ui/in_game_group.hpp"
 #include "game/ui/menu_group.hpp"
@@ -118,18 +120,25 @@ void RegisterUiTemplates() {
                               [](eng::SceneObject& root) { MakeRootCanvas(root, ui_content::kHudSortingOrder); });
   eng::Resources::AddTemplate(ui_content::kHudWndPath, BuildHudWnd);
   eng::Resources::AddTemplate(ui_content::kLoadingWndPath, BuildLoadingWnd);
+  eng::Resources::AddTemplate(TreasureWnd::kTemplatePath, cycle_content::BuildTreasureTemplate);
 }
 
 void BuildMenuScene(eng::Scene&) {
-  AddComplianceContent(*BuildMenuGroup());
+  eng::SceneObject* group = BuildMenuGroup();
   AddAdManager();
+  AddComplianceContent(*group);  // after the ad manager: the reporter reads its parameters
   eng::SceneObject::Create("UiSounds")->AddComponent<UiSounds>();
 }
 
 eng::SceneObject* BuildMenuGroup() {
   eng::SceneObject* group = eng::SceneObject::Create("MenuGroup");
   MakeRootCanvas(*group, 0);
-  auto* menu = AddWindow<MenuWnd>(*group);
+  // The menu window's content comes first: its creation hook connects the start button.
+  eng::SceneObject* menuObject = ui_content::MakeWindowObject(ClassNameOf<MenuWnd>(), group);
+  eng::Button* start = cycle_content::AddMenuWindowContent(*menuObject);
+  auto* menu = menuObject->AddComponent<MenuWnd>();
+  menu->StartBtn = start;
+  if (menu->created() && start) start->onClick.Subscribe(menu, &MenuWnd::StartBtnOnClick);  // built in a running scene
   AddWindow<LevelSelectedWnd>(*group);
   // Last, so that a group made in a running scene finds its windows when it is created.
   group->AddComponent<MenuGroup>()->OpenWindowArr = {menu};
@@ -149,6 +158,7 @@ eng::SceneObject* BuildInGameGroup() {
   auto* currency = AddWindow<CurrencyWnd>(*group);
   AddFlightWindowContent(*group);
   AddAdWidgets(*group);
+  cycle_content::AddCycleWindowContent(*group);
   // Last, so that a group made in a running scene finds its windows and their content.
   group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;

@@ -14,10 +14,12 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/content/content.hpp"
+#include "game/content/cycle_content.hpp"
 #include "game/content/flight_content.hpp"
 #include "game/content/flight_world.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/core/ui_sounds.hpp"
+#include "game/economy/data_so.hpp"
 #include "game/gameplay/camera_handler.hpp"
 #include "game/gameplay/distance_counter.hpp"
 #include "game/gameplay/distance_mgr.hpp"
@@ -398,6 +400,7 @@ W* WindowOf(SceneObject& group) {
 }  // namespace
 
 void RegisterPlayTemplates() {
+  RegisterEconomyAssetTypes();
   eng::Resources::AddTemplate("Singleton/AudioMgr", [](SceneObject& root) { root.AddComponent<AudioMgr>(); });
 }
 
@@ -412,6 +415,7 @@ void BuildPlayScene(eng::Scene&) {
   CameraHandler* cameras = BuildCameras(plane.plane->object());
   BuildSlingshot(plane.bandAnchor, cameras);
   BuildDistance(plane.plane->object());
+  cycle_content::BuildFinishLine(*plane.plane->object());
   BuildInGameGroup();
   SceneObject::Create("UiSounds")->AddComponent<UiSounds>();
 }
@@ -421,10 +425,16 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
     eng::Button* start = MakeButton(*upgrade->object(), flight_content::kStartFlyButtonName, glm::vec2(0.5f, 0.0f),
                                     glm::vec2(0.0f, 260.0f), glm::vec2(520.0f, 150.0f), "开始飞行");
     BindStartFly(*upgrade, start);
-    // The scene's part of starting a flight: the upgrade screen gives way to the drag hint.
-    start->onClick.Subscribe([] {
-      UIMgr::CloseWnd<UpgradePlaneWnd>();
-      UIMgr::OpenWnd<DragPlaneWnd>();
+    // The scene's part of starting a flight: the upgrade screen gives way to the drag hint. Run as a
+    // delayed call, after the click: closing a window without an animation machine deactivates it
+    // at once, which disconnects its start-fly handler before the click reaches it.
+    eng::Ref<UpgradePlaneWnd> window(upgrade);
+    start->onClick.Subscribe([window] {
+      if (!window) return;
+      window->Invoke("StartFlyScreens", 0.0f, [] {
+        UIMgr::CloseWnd<UpgradePlaneWnd>();
+        UIMgr::OpenWnd<DragPlaneWnd>();
+      });
     });
   }
   if (auto* drag = WindowOf<DragPlaneWnd>(inGameGroup)) {
@@ -445,12 +455,6 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
     card->color = glm::vec4(0.13f, 0.2f, 0.32f, 1.0f);  // opaque: the flight behind must not show through
     card->sprite = eng::kSpriteRounded;
     Label(*panel, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -100.0f), glm::vec2(760.0f, 120.0f), "飞行结束", 64);
-    auto* summary = panel->AddComponent<flight_content::FlightSummary>();
-    summary->distanceText = Label(*panel, "DistanceText", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -250.0f),
-                                  glm::vec2(760.0f, 100.0f), flight_content::FlightSummary::DistanceLine(0), 56);
-    summary->coinText = Label(*panel, "CoinText", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -360.0f),
-                              glm::vec2(760.0f, 100.0f), flight_content::FlightSummary::CoinLine(0), 56);
-    summary->coinText->color = glm::vec4(1.0f, 0.85f, 0.25f, 1.0f);
     eng::Button* restart = MakeButton(*panel, "RestartBtn", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 320.0f),
                                       glm::vec2(560.0f, 140.0f), "领取奖励");
     eng::Button* reward = MakeButton(*panel, "RewardDoubleBtn", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 140.0f),

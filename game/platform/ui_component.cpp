@@ -163,6 +163,7 @@ void UIComponent::StartChain() {
   store.SetInt(kAgreeKey, 1);
   // 4.
   if (PlatformMessage::mServertype == PlatformMessage::SERVER_DEV) {
+    step_ = ChainStep::Entering;
     EnterGameLater();
     return;
   }
@@ -172,25 +173,32 @@ void UIComponent::StartChain() {
     SetActive(pag_btn, false);
     if (btn_close) btn_close->object()->SetActive(true);
     if (rt_mask) SetOffsetMin(*rt_mask, {20.0f, 10.0f});
-    PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
-    switch (PlatformMessage::mChannel) {
-      case PlatformMessage::PLATFORM_OPPO:
-        if (auto* s = Vendor(GameEntry::OPPOSDK(), "OPPOSDK")) s->OPPOADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_VIVO:
-        if (auto* s = Vendor(GameEntry::VIVOSDK(), "VIVOSDK")) s->VIVOADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_HUAWEI:
-        if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEIADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_Ohayoo:
-        if (auto* s = Vendor(GameEntry::OhayooSDK(), "OhayooSDK")) s->OhayooADInit(std::nullopt, done);
-        break;
-      case PlatformMessage::PLATFORM_XiaoMi:
-        if (auto* s = Vendor(GameEntry::XiaoMiSDK(), "XiaoMiSDK")) s->XiaoMiADInit(std::nullopt, done);
-        break;
-      default:
-        break;
+    if (step_ != ChainStep::NotStarted) {
+      eng::Log::Warning("UIComponent: the SDK chain has already run; it is not started again");
+    } else {
+      if (PlatformMessage::mChannel >= PlatformMessage::PLATFORM_OPPO &&
+          PlatformMessage::mChannel <= PlatformMessage::PLATFORM_XiaoMi)
+        step_ = ChainStep::AdInit;
+      PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
+      switch (PlatformMessage::mChannel) {
+        case PlatformMessage::PLATFORM_OPPO:
+          if (auto* s = Vendor(GameEntry::OPPOSDK(), "OPPOSDK")) s->OPPOADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_VIVO:
+          if (auto* s = Vendor(GameEntry::VIVOSDK(), "VIVOSDK")) s->VIVOADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_HUAWEI:
+          if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEIADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_Ohayoo:
+          if (auto* s = Vendor(GameEntry::OhayooSDK(), "OhayooSDK")) s->OhayooADInit(std::nullopt, done);
+          break;
+        case PlatformMessage::PLATFORM_XiaoMi:
+          if (auto* s = Vendor(GameEntry::XiaoMiSDK(), "XiaoMiSDK")) s->XiaoMiADInit(std::nullopt, done);
+          break;
+        default:
+          break;
+      }
     }
   }
 }
@@ -208,9 +216,21 @@ void UIComponent::initoffcial() {
     eng::Log::Error(std::string("UIComponent: \"") + look.image + "\" or \"" + look.text + "\" is missing");
 }
 
+bool UIComponent::Awaited(ChainStep step, const char* answer, int code) {
+  if (step_ == step) return true;
+  eng::Log::Warning(std::string("UIComponent: ") + answer + " answer with code " + std::to_string(code) +
+                    " is not awaited; ignored");
+  return false;
+}
+
 void UIComponent::PlatformADinitCallBack(int code) {
+  if (!Awaited(ChainStep::AdInit, "advert init", code)) return;
   eng::Log::Info("安卓传来信息 广告 : " + std::to_string(code));
-  if (code != 1) return;
+  if (code != 1) {
+    step_ = ChainStep::Stopped;
+    return;
+  }
+  step_ = ChainStep::GameCenter;
   PlatformCallback done = Callback(&UIComponent::PlatformGameCenterinitCallBack);
   switch (PlatformMessage::mChannel) {
     case PlatformMessage::PLATFORM_OPPO:
@@ -240,26 +260,37 @@ void UIComponent::PlatformADinitCallBack(int code) {
 }
 
 void UIComponent::PlatformGameCenterinitCallBack(int code) {
+  if (!Awaited(ChainStep::GameCenter, "game-centre init", code)) return;
   eng::Log::Info("安卓传来信息 游戏中心 : " + std::to_string(code));
-  if (code != 1) return;
+  if (code != 1) {
+    step_ = ChainStep::Stopped;
+    return;
+  }
   if (PlatformMessage::mChannel == PlatformMessage::PLATFORM_HUAWEI) {
+    step_ = ChainStep::Login;
     if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK"))
       s->HUAWEILogin(std::nullopt, Callback(&UIComponent::PlatformHWloginCallBack));
     return;
   }
+  step_ = ChainStep::Entering;
   EnterGameLater();
 }
 
 void UIComponent::PlatformHWloginCallBack(int code) {
+  if (!Awaited(ChainStep::Login, "HUAWEI login", code)) return;
   if (code != 1) {
+    step_ = ChainStep::LoginFailed;
     SetActive(pag_hwlogin, true);
     return;
   }
+  step_ = ChainStep::Entering;
   if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK")) s->HUAWEICommon(HUAWEISDKComponent::EVENT_ADKAIPING);
   EnterGameLater();
 }
 
 void UIComponent::OnClickBtnEnter() {
+  if (step_ != ChainStep::LoginFailed) return;  // the retry page is not up
+  step_ = ChainStep::Login;
   SetActive(pag_hwlogin, false);
   if (auto* s = Vendor(GameEntry::HUAWEISDK(), "HUAWEISDK"))
     s->HUAWEILogin(std::nullopt, Callback(&UIComponent::PlatformHWloginCallBack));

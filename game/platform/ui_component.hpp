@@ -9,6 +9,10 @@
 //
 // Every answer of the chain arrives on a later frame from the host channel's drain; a failed step
 // stops the chain (a failed HUAWEI login shows the retry page). There is no time-out.
+//
+// The chain runs once per start. The vendor components keep the last callback of each kind, so a
+// host may call one again at any time (a repeated or stray answer, in play too): an answer for a
+// step that is not the one awaited is logged as a warning and ignored.
 #include <string>
 
 #include "engine/core/core.hpp"
@@ -50,6 +54,18 @@ class UIComponent : public eng::Behaviour {
   // Called once by the entry on its first frame.
   void OnShow();
 
+  // Where the chain is; each answer is taken only in its own step.
+  enum class ChainStep {
+    NotStarted,
+    AdInit,      // awaiting the advert init answer
+    GameCenter,  // awaiting the game-centre init answer
+    Login,       // awaiting the HUAWEI login answer
+    LoginFailed, // the retry page is shown
+    Stopped,     // a step failed
+    Entering,    // the game is entered (or being entered)
+  };
+  ChainStep chainStep() const { return step_; }
+
   // The chain's completion callbacks (host result codes; 1 is success).
   void PlatformADinitCallBack(int code);
   void PlatformGameCenterinitCallBack(int code);
@@ -75,6 +91,10 @@ class UIComponent : public eng::Behaviour {
   // A callback that reaches this page only while it exists.
   PlatformCallback Callback(void (UIComponent::*member)(int));
 
+  // True when `answer` is awaited now; otherwise logs that it is ignored.
+  bool Awaited(ChainStep step, const char* answer, int code);
+
+  ChainStep step_ = ChainStep::NotStarted;
   eng::Ref<eng::Button> hwEnter_;
   eng::Ref<eng::Button> hwExit_;
 };

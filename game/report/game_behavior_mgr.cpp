@@ -1,7 +1,6 @@
 #include "game/report/game_behavior_mgr.hpp"
 
 #include <array>
-#include <cstdio>
 
 #include "engine/http/http.hpp"
 #include "engine/json/json.hpp"
@@ -12,34 +11,8 @@ namespace ORV {
 namespace {
 
 constexpr const char* kLog = "[GameBehavior] ";
-constexpr std::size_t kLoggedBodyBytes = 256;
-
-// Server text in a log line: control bytes escaped, at most kLoggedBodyBytes bytes (cut on a
-// character boundary).
-std::string Printable(std::string_view text) {
-  std::string out;
-  std::size_t used = 0;
-  for (; used < text.size() && out.size() < kLoggedBodyBytes; ++used) {
-    const auto c = static_cast<unsigned char>(text[used]);
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\\') out += "\\\\";
-    else if (c < 0x20 || c == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  while (used < text.size() && (static_cast<unsigned char>(text[used]) & 0xC0) == 0x80) {
-    out += text[used];  // finish the character that was cut
-    ++used;
-  }
-  if (used < text.size()) out += "...(" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
+// Server text in a log line, escaped and shortened.
+std::string Printable(std::string_view text) { return eng::Log::Outside(text); }
 
 constexpr std::array<int, 7> kTimeMarks = {59, 299, 599, 899, 1199, 1499, 1799};
 constexpr std::array<int, 7> kScreenMarks = {4, 6, 8, 10, 14, 18, 22};

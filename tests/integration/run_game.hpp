@@ -14,10 +14,13 @@ namespace testing_game {
 
 struct GameRun {
   bool exitedCleanly = false;  // exited by itself with status 0
+  int exitCode = -1;           // the status it exited with; -1 when killed or not run
   std::string output;
 };
 
-inline GameRun RunGame(const std::string& arguments, const std::string& settingsJson) {
+// Runs the game with its settings store and settings file in `dir`, which is kept.
+inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& arguments,
+                         const std::string& settingsJson) {
   namespace fs = std::filesystem;
   GameRun run;
   const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
@@ -25,12 +28,6 @@ inline GameRun RunGame(const std::string& arguments, const std::string& settings
     run.output = "no executable at " + exe.string();
     return run;
   }
-  char pattern[] = "/tmp/glider-run-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    run.output = "no temporary folder";
-    return run;
-  }
-  const fs::path dir = pattern;
   const fs::path settings = dir / "settings.json";
   const fs::path output = dir / "output.txt";
   std::ofstream(settings) << settingsJson;
@@ -40,9 +37,28 @@ inline GameRun RunGame(const std::string& arguments, const std::string& settings
   std::ifstream in(output);
   run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// A temporary data folder, removed with this object.
+struct TempDataDir {
+  TempDataDir() {
+    char pattern[] = "/tmp/glider-run-XXXXXX";
+    if (mkdtemp(pattern)) path = pattern;
+  }
+  ~TempDataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+// In a fresh temporary data folder.
+inline GameRun RunGame(const std::string& arguments, const std::string& settingsJson) {
+  TempDataDir dir;
+  if (dir.path.empty()) return GameRun{false, -1, "no temporary folder"};
+  return RunGameIn(dir.path, arguments, settingsJson);
 }
 
 }  // namespace testing_game

@@ -12,7 +12,7 @@
 #include "engine/render/render.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/ui.hpp"
-#include "virtual_display.hpp"
+#include "engine/testing/virtual_display.hpp"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <httplib.h>
+
 #include "tools/services/services.hpp"
 
 namespace {
@@ -225,6 +227,115 @@ TEST(ServicesConfig, DefaultFileLoadsAndBadRoutesNameTheMember) {
     auto bad = services::ParseConfig(c.text, "/nonexistent");
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.error.find(c.error), std::string::npos) << bad.error;
+  }
+}
+
+
+
+// A second server beside the services, for answers they do not give: redirects and bodies sent
+// without an announced length.
+class EdgeServer {
+ public:
+  EdgeServer(const std::string& certDir, bool tls) {
+    if (tls) {
+      server_ = std::make_unique<httplib::SSLServer>((certDir + "/server.pem").c_str(),
+                                                     (certDir + "/server.key").c_str());
+    } else {
+      server_ = std::make_unique<httplib::Server>();
+    }
+    server_->set_keep_alive_max_count(1);  // so that stopping does not wait for idle connections
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    scheme_ = tls ? "https" : "http";
+  }
+  ~EdgeServer() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  void Redirect(const std::string& path, std::string to) {
+    server_->Get(path, [to](const httplib::Request&, httplib::Response& res) { res.set_redirect(to); });
+  }
+  void Chunked(const std::string& path, std::string body) {
+    server_->Get(path, [body](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [body](size_t, httplib::DataSink& sink) {
+        sink.write(body.data(), body.size());
+        sink.done();
+        return true;
+      });
+    });
+  }
+  void Start() {
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string scheme_;
+};
+
+TEST_F(HttpTest, RedirectsKeepTheScheme) {
+  EdgeServer tls(kCertDir, true);
+  EdgeServer plain(kCertDir, false);
+  const std::string file = "/VelaAD/qzrwpdvh.txt";
+  tls.Redirect("/to-http", server.httpUrl() + file);
+  tls.Redirect("/to-https", server.httpsUrl() + file);
+  plain.Redirect("/to-http", server.httpUrl() + file);
+  plain.Redirect("/to-https", server.httpsUrl() + file);
+  tls.Start();
+  plain.Start();
+  struct Case {
+    std::string url;
+    HttpResult result;
+    std::string error;
+  };
+  const Case cases[] = {
+      {tls.url() + "/to-https", HttpResult::Success, ""},
+      {tls.url() + "/to-http", HttpResult::ConnectionError,
+       "Redirect to another scheme refused: " + server.httpUrl() + file},
+      {plain.url() + "/to-http", HttpResult::Success, ""},
+      {plain.url() + "/to-https", HttpResult::ConnectionError,
+       "Redirect to another scheme refused: " + server.httpsUrl() + file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto request = http.Get(c.url);
+    PollUntilDone(http, {request});
+    EXPECT_EQ(request->result(), c.result) << request->error();
+    EXPECT_EQ(request->error(), c.error);
+    EXPECT_EQ(request->text(), c.result == HttpResult::Success ? R"({"oppo":true})" : "");
+  }
+}
+
+TEST_F(HttpTest, EachRequestHasItsOwnBodyCap) {
+  EdgeServer chunked(kCertDir, true);
+  chunked.Chunked("/seventeen", std::string(17, 'c'));
+  chunked.Start();
+  server.SetRoute({"/sixteen", {}, 200, "text/plain", std::string(16, 's'), 0});
+  server.SetRoute({"/seventeen", {}, 200, "text/plain", std::string(17, 's'), 0});
+  struct Case {
+    std::string url;
+    std::size_t cap;
+    HttpResult result;
+  };
+  const Case cases[] = {
+      {server.httpsUrl() + "/sixteen", 16, HttpResult::Success},
+      {server.httpsUrl() + "/seventeen", 16, HttpResult::DataProcessingError},  // announced length
+      {chunked.url() + "/seventeen", 16, HttpResult::DataProcessingError},      // no length announced
+      {chunked.url() + "/seventeen", 17, HttpResult::Success},
+      {server.httpsUrl() + "/seventeen", 0, HttpResult::Success},  // 0: the largest cap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " cap " + std::to_string(c.cap));
+    auto request = http.Get(c.url, 0, c.cap);
+    PollUntilDone(http, {request});
+    EXPECT_EQ(request->result(), c.result) << request->error();
+    EXPECT_EQ(request->bodyTooLarge(), c.result == HttpResult::DataProcessingError);
+    if (c.result == HttpResult::DataProcessingError) {
+      EXPECT_EQ(request->error(), "Response body larger than 16 bytes");
+    }
   }
 }
 

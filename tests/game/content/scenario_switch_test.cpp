@@ -40,6 +40,8 @@ class ScenarioSwitchTest : public eng::testing::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The menu's behaviour reporter: an installation already known not to report asks no server.
+    settings().SetInt("ismailiang", 2);
     RegisterGameContent(world());
     world().LoadScene(static_cast<int>(ScenarioEnum::Menu));
     journal = std::make_unique<EventJournal>();

@@ -92,6 +92,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {"XiaoMi.login:0"},
                 {{LogLevel::Error, "host message is not JSON (" + eng::JsonValue::Parse(R"({"iMsgId":305,)").error() +
                                        R"(): {"iMsgId":305,)"}}},
+        // Outside text in log lines is escaped and shortened: no forged line, no giant line.
+        Inbound{"ForgedLogLineIsShownEscaped", {"oops\n[info] 安卓传来信息 广告 : 1", R"({"iMsgId":201,"iPararm1":1})"},
+                1, {"VIVO.init:1"},
+                {{LogLevel::Error, "host message is not JSON (" +
+                                       eng::Log::Outside(eng::JsonValue::Parse("oops\n").error()) +
+                                       "): oops\\n[info] 安卓传来信息 广告 : 1"}}},
+        Inbound{"TooLongIsRefusedWithOneLine", {std::string(70000, ' ') + "{}", R"({"iMsgId":201,"iPararm1":1})"}, 1,
+                {"VIVO.init:1"},
+                {{LogLevel::Error, "host message of 70002 bytes refused (at most 65536): " + std::string(256, ' ') +
+                                       "... (70002 bytes in all)"}}},
+        Inbound{"TooDeepIsRefused", {std::string(70000, '[') + std::string(70000, ']')}, 0, {},
+                {{LogLevel::Error, "host message of 140000 bytes refused (at most 65536): " + std::string(256, '[') +
+                                       "... (140000 bytes in all)"}}},
+        Inbound{"DeepButWithinTheCap", {std::string(30000, '[') + std::string(30000, ']')}, 0, {},
+                {{LogLevel::Error, "host message is not JSON (nesting deeper than 64 levels): " +
+                                       std::string(256, '[') + "... (60000 bytes in all)"}}},
+        Inbound{"DeepWithinTheLimitOrLongWithoutAnIdIsDumpedShortened",
+                {std::string(64, '[') + std::string(64, ']'), R"({"iMsgId":")" + std::string(1000, 'x') + "\"}"}, 2, {},
+                {{LogLevel::Error, "host message without an integer \"iMsgId\" discarded: " + std::string(64, '[') +
+                                       std::string(64, ']')},
+                 {LogLevel::Error, R"(host message without an integer "iMsgId" discarded: {"iMsgId":")" +
+                                       std::string(245, 'x') + "... (1013 bytes in all)"}}},
         Inbound{"ThreeInOneFrameInOrder",
                 {R"({"iMsgId":502,"iPararm1":1})", R"({"iMsgId":108,"iPararm1":2})", R"({"iMsgId":307,"iPararm1":0})"},
                 3, {"XiaoMi.gamecenter:1", "OPPO.insertvideo:2", "HUAWEI.login:0"}, {}}),

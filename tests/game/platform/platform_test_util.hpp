@@ -243,8 +243,10 @@ class PlatformTest : public eng::testing::WorldTest {
     return true;
   }
 
-  // The start scene as scene 0 and an empty stand-in for the menu as scene 1, started.
-  void StartStartScene() {
+  // The start scene as scene 0 and an empty stand-in for the menu as scene 1, started. By default
+  // as a later start: the start page's consent is stored, so the vendor SDK chain runs at once.
+  void StartStartScene(bool consented = true) {
+    if (consented) settings().SetInt("pelk", 1);
     world().AddBuildScene("Start", BuildStartScene);
     world().AddBuildScene("Menu", [](eng::Scene&) { eng::SceneObject::Create("MenuStandIn"); });
     world().LoadScene(0);

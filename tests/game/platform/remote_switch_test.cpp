@@ -138,3 +138,48 @@ TEST_F(RemoteSwitch, ThePageOpensInTheStartFrameWhileTheFetchIsStillRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile files: each gives one clear line, the switch stays as it was and the game goes on.
+struct HostileFile {
+  const char* what;
+  std::string body;
+  LogLevel level;
+  std::string line;  // after "remote switch file <url> "
+};
+void PrintTo(const HostileFile& c, std::ostream* out) { *out << c.what; }
+
+class RemoteSwitchHostile : public RemoteSwitch, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(RemoteSwitchHostile, GivesOneLineAndTheGameGoesOn) {
+  const HostileFile& c = GetParam();
+  services::Config config;
+  config.routes.push_back(platformtest::SwitchRoute(c.body));
+  ASSERT_TRUE(services.Start(config));
+  UseServices();
+  StartOn(3);
+  FinishFetch();
+  EXPECT_FALSE(PlatformMessage::mNetSwitch);
+  EXPECT_EQ(log().Count(c.level, "remote switch file " + url() + " " + c.line), 1);
+  Tick();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemoteSwitchHostile,
+    ::testing::Values(
+        HostileFile{"DeepMemberBeforeTheSwitch",
+                    "{\"hw\":" + std::string(30000, '[') + std::string(30000, ']') + ",\"oppo\":true}",
+                    LogLevel::Warning, "(HTTP 200) has no boolean \"hw\"; the switch stays off"},
+        HostileFile{"OverTheCap", "{\"hw\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"oppo\":true}",
+                    LogLevel::Error, "refused: Response body larger than 65536 bytes; the switch stays off"},
+        HostileFile{"ManyKeysOverTheCap",
+                    [] {
+                      std::string body = "{";
+                      for (int i = 0; i < 10000; ++i) body += "\"k" + std::to_string(i) + "\":1,";
+                      return body + "\"hw\":true}";
+                    }(),
+                    LogLevel::Error, "refused: Response body larger than 65536 bytes; the switch stays off"}),
+    [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.what); });
+
+}  // namespace

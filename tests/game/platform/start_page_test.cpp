@@ -270,10 +270,53 @@ TEST_F(StartPage, WithoutTheAdParametersThePageKeepsItsDefaults) {
   eng::Resources::SetAssetFolder(dataDir());  // holds no asset
   UseHost(HostConfig(0, "dev_server", {}));
   StartStartScene();
-  EXPECT_EQ(log().Count(LogLevel::Error, "广告参数SO没找到"), 1);
+  // Once by the agreement page, once by the start page above it.
+  EXPECT_EQ(log().Count(LogLevel::Error, "广告参数SO没找到"), 2);
   Tick();
   EXPECT_FALSE(page().adviseComp->activeSelf()) << "an empty rights-holder line is hidden";
   ASSERT_TRUE(TickUntil([&] { return activeIndex() == 1; })) << "the game is still entered";
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the host repeats, or sends unasked, once the chain is through: each is logged and
+// ignored, in the menu as in play.
+TEST_F(StartPage, AnswersForStepsNotAwaitedAreLoggedAndIgnored) {
+  UseHost(HostConfig(3, "public_server", AnswerAll({301, 302, 307})));
+  StartStartScene();
+  const Run run = RunToMenu("SendVelaMessageToPlatform in vela:306");
+  ASSERT_TRUE(run.reachedMenu);
+  const std::vector<int> requests = Host::RequestIds();
+  ASSERT_EQ(requests, (std::vector<int>{301, 302, 307, 306}));
+  eng::SceneObject* menu = world().FindByName("MenuStandIn");
+  ASSERT_NE(menu, nullptr);
+  log().Clear();
+
+  struct Stray {
+    const char* text;
+    const char* line;
+  };
+  const Stray strays[] = {
+      {R"({"iMsgId":302,"iPararm1":1})", "UIComponent: game-centre init answer with code 1 is not awaited; ignored"},
+      {R"({"iMsgId":307,"iPararm1":0})", "UIComponent: HUAWEI login answer with code 0 is not awaited; ignored"},
+      {R"({"iMsgId":307,"iPararm1":1})", "UIComponent: HUAWEI login answer with code 1 is not awaited; ignored"},
+      {R"({"iMsgId":301,"iPararm1":1})", "UIComponent: advert init answer with code 1 is not awaited; ignored"},
+  };
+  ORV::CommonSDKHelper* helper = GameEntry::CommonSDK()->m_CommonSDKHelper.get();
+  for (const Stray& s : strays) {
+    SCOPED_TRACE(s.text);
+    helper->OnMessageFromPlatform2Vela(s.text);
+    Tick();
+    EXPECT_EQ(log().Count(LogLevel::Warning, s.line), 1);
+  }
+  TickFor(4.0f);
+  EXPECT_EQ(Host::RequestIds(), requests) << "nothing sent again";
+  EXPECT_FALSE(page().pag_hwlogin->activeSelf()) << "no retry page over the game";
+  EXPECT_FALSE(page().IsInvoking("gameIn"));
+  EXPECT_EQ(world().FindByName("MenuStandIn"), menu) << "the menu was not loaded again";
+  EXPECT_FALSE(log().Contains("安卓传来信息"));
 }
 
 }  // namespace

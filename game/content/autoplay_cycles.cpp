@@ -1,0 +1,271 @@
+#include "game/content/autoplay_cycles.hpp"
+
+#include <cstdio>
+
+#include "engine/input/input.hpp"
+#include "engine/settings/settings.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/content/cycle_content.hpp"
+#include "game/content/flight_content.hpp"
+#include "game/economy/currency_mgr.hpp"
+#include "game/economy/upgrade_btn.hpp"
+#include "game/gameplay/plane.hpp"
+#include "game/gameplay/slingshot_mgr.hpp"
+#include "game/ui/hud_mgr.hpp"
+#include "game/ui/scenario_mgr.hpp"
+#include "game/ui/windows.hpp"
+
+namespace {
+
+constexpr int kFinger = 0;
+constexpr int kMenuScene = 1;
+constexpr int kPlayScene = 2;
+constexpr int kMaxBuysPerCycle = 40;
+constexpr UpgradeType kBuyOrder[] = {UpgradeType::Slingshot, UpgradeType::Engine, UpgradeType::Income};
+
+const char* TrackName(UpgradeType t) {
+  switch (t) {
+    case UpgradeType::Slingshot: return "slingshot";
+    case UpgradeType::Engine: return "engine";
+    case UpgradeType::Income: return "income";
+  }
+  return "?";
+}
+
+eng::SceneObject* ActiveObject(const eng::World& world, const char* name) {
+  eng::SceneObject* o = world.FindByName(name);
+  return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+bool Switching(const eng::World& world) {
+  const ScenarioMgr* scenarios = world.FindFirst<ScenarioMgr>();
+  return scenarios && scenarios->IsSwitching();
+}
+
+int Coins() { return CurrencyMgr::GetCurrency(CurrencyType::Coin); }
+
+// The finish line's prompt while it is on screen with its close button.
+HUDWnd* FinishPrompt() {
+  const auto& prompts = HUDMgr::PromptWndDict();
+  const auto it = prompts.find("到达终点");
+  if (it == prompts.end() || !it->second || !it->second->object()->activeInHierarchy()) return nullptr;
+  HUDWnd* prompt = it->second.get();
+  if (!prompt->closeBtn || !prompt->closeBtn->object()->activeInHierarchy() ||
+      !prompt->closeBtn->GetComponent<eng::UiRect>())
+    return nullptr;
+  return prompt;
+}
+
+}  // namespace
+
+AutoplayCycles::AutoplayCycles(eng::World& world, int flights, Autoplay::Output output)
+    : world_(world), output_(std::move(output)), wanted_(flights < 1 ? 1 : flights) {
+  if (!output_) output_ = [](std::string_view line) {
+      std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+      std::fflush(stdout);
+    };
+  stepStart_ = cycleStart_ = world_.time();
+}
+
+void AutoplayCycles::Go(Step next) {
+  step_ = next;
+  stepStart_ = world_.time();
+}
+
+void AutoplayCycles::Fail(std::string why) {
+  failure_ = std::move(why);
+  output_("autoplay: failed: " + failure_);
+  eng::Input::Of(world_).Reset();
+  Go(Step::Failed);
+}
+
+double AutoplayCycles::SinceStep() const { return world_.time() - stepStart_; }
+
+bool AutoplayCycles::Press(const char* name) {
+  eng::SceneObject* o = ActiveObject(world_, name);
+  const eng::UiRect* rect = o ? o->GetComponent<eng::UiRect>() : nullptr;
+  if (!rect) return false;
+  eng::Input::Of(world_).BeginTouch(kFinger, rect->screenRect().center());
+  pressed_ = true;
+  return true;
+}
+
+void AutoplayCycles::Lift() {
+  if (!pressed_) return;
+  eng::Input::Of(world_).EndTouch(kFinger);
+  pressed_ = false;
+}
+
+bool AutoplayCycles::NextPurchase(UpgradeType& type, int& price) const {
+  for (int i = 0; i < 3; ++i) {
+    const UpgradeType t = kBuyOrder[(nextTrack_ + i) % 3];
+    eng::SceneObject* o = ActiveObject(world_, cycle_content::UpgradeButtonName(t));
+    const UpgradeBtn* button = o ? o->GetComponent<UpgradeBtn>() : nullptr;
+    int p = 0;
+    if (!button || button->free || !button->PriceFor(UpgradeBtn::TrackLevel(t), p) || p > Coins()) continue;
+    type = t;
+    price = p;
+    return true;
+  }
+  return false;
+}
+
+void AutoplayCycles::Report() {
+  eng::SettingsStore& store = eng::SettingsStore::Current();
+  current_.coins = Coins();
+  current_.reward = current_.coins - coinsBefore_;
+  current_.slingshot = store.GetInt(SlingShotMgr::kLevelKey, 1);
+  current_.engine = store.GetInt(Plane::kLevelKey, 1);
+  current_.income = store.GetInt("IncomeLevel", 1);
+  flights_.push_back(current_);
+  output_("autoplay: flight " + std::to_string(flights_.size()) + " distance " + std::to_string(current_.distance) +
+          " 米 reward " + std::to_string(current_.reward) + " coins " + std::to_string(current_.coins) + " levels " +
+          std::to_string(current_.slingshot) + "/" + std::to_string(current_.engine) + "/" +
+          std::to_string(current_.income));
+}
+
+bool AutoplayCycles::AfterFrame() {
+  if (finished()) return true;
+  const int k = static_cast<int>(flights_.size()) + 1;
+  if (step_ == Step::WaitMenu || step_ == Step::TapMenuStart) {
+    if (world_.time() - cycleStart_ > kLaunchTimeoutSeconds) {
+      Fail("no menu start button after " + std::to_string(static_cast<int>(kLaunchTimeoutSeconds)) + " s");
+      return true;
+    }
+  } else if (world_.time() - cycleStart_ > kCycleTimeoutSeconds) {
+    Fail("flight " + std::to_string(k) + " did not complete in " + std::to_string(static_cast<int>(kCycleTimeoutSeconds)) +
+         " s (step " + std::to_string(static_cast<int>(step_)) + ")");
+    return true;
+  }
+
+  switch (step_) {
+    case Step::WaitMenu: {
+      const int scene = world_.activeScene().buildIndex();
+      if (scene == kPlayScene) {  // started in the play scene: no menu to pass
+        Go(Step::WaitUpgrade);
+        break;
+      }
+      // The menu window's open animation is over once the button has sat still a moment.
+      if (scene != kMenuScene || Switching(world_) || !ActiveObject(world_, cycle_content::kMenuStartButtonName)) {
+        stepStart_ = world_.time();
+        break;
+      }
+      if (SinceStep() < 1.0) break;
+      output_("autoplay: menu start");
+      Press(cycle_content::kMenuStartButtonName);
+      Go(Step::TapMenuStart);
+      break;
+    }
+    case Step::TapMenuStart:
+      Lift();
+      cycleStart_ = world_.time();
+      Go(Step::WaitUpgrade);
+      break;
+    case Step::WaitUpgrade: {
+      // A new play scene (not the one the last flight ended in), its switch over, the upgrade window
+      // up and still: the start-fly button stands for it (the slingshot's new-look sequence hides it).
+      Plane* plane = world_.activeScene().buildIndex() == kPlayScene ? Plane::Instance() : nullptr;
+      const bool ready = plane && plane != lastPlane_.get() && !Switching(world_) &&
+                         ActiveObject(world_, flight_content::kStartFlyButtonName);
+      if (!ready) {
+        stepStart_ = world_.time();
+        break;
+      }
+      if (SinceStep() >= 0.6) Go(Step::Buy);
+      break;
+    }
+    case Step::Buy: {
+      UpgradeType type{};
+      int price = 0;
+      if (buys_ >= kMaxBuysPerCycle || !NextPurchase(type, price)) {
+        buys_ = 0;
+        flight_ = std::make_unique<Autoplay>(world_, output_);
+        Go(Step::Fly);
+        break;
+      }
+      const int level = UpgradeBtn::TrackLevel(type);
+      Press(cycle_content::UpgradeButtonName(type));
+      output_("autoplay: upgrade " + std::string(TrackName(type)) + " " + std::to_string(level) + " -> " +
+              std::to_string(level + 1) + " for " + std::to_string(price));
+      ++buys_;
+      nextTrack_ = (static_cast<int>(type) + 1) % 3;
+      Go(Step::BuyTap);
+      break;
+    }
+    case Step::BuyTap:
+      Lift();
+      // Back to the stable-window check: a new look of the slingshot or the plane takes a while.
+      stepStart_ = world_.time();
+      if (lastPlane_.get() == Plane::Instance()) lastPlane_ = eng::Ref<Plane>();
+      Go(Step::WaitUpgrade);
+      break;
+    case Step::Fly:
+      if (!flight_->AfterFrame()) break;
+      if (!flight_->succeeded()) {
+        Fail("flight " + std::to_string(k) + ": " + flight_->failure());
+        break;
+      }
+      current_ = Flight{};
+      current_.distance = flight_->distance();
+      lastPlane_ = Plane::Instance();
+      Go(Step::WaitResult);
+      break;
+    case Step::WaitResult: {
+      if (pressed_) {
+        Lift();
+        break;
+      }
+      // The finish line's prompt covers the result window: close it, as the flight still pays there.
+      if (HUDWnd* prompt = FinishPrompt()) {
+        output_("autoplay: finish line reached, closing its prompt");
+        const eng::UiRect* rect = prompt->closeBtn->GetComponent<eng::UiRect>();
+        eng::Input::Of(world_).BeginTouch(kFinger, rect->screenRect().center());
+        pressed_ = true;
+        stepStart_ = world_.time();
+        break;
+      }
+      // The result window's buttons take presses once its open animation is over.
+      if (!ActiveObject(world_, cycle_content::kRestartButtonName)) {
+        stepStart_ = world_.time();
+        break;
+      }
+      if (SinceStep() < 0.6) break;
+      coinsBefore_ = Coins();
+      doubling_ = k % 3 == 0;
+      current_.doubled = doubling_;
+      output_(doubling_ ? "autoplay: double reward" : "autoplay: restart");
+      Press(doubling_ ? cycle_content::kRewardDoubleButtonName : cycle_content::kRestartButtonName);
+      Go(Step::Claim);
+      break;
+    }
+    case Step::Claim:
+      Lift();
+      Go(Step::WaitPaid);
+      break;
+    case Step::WaitPaid: {
+      const ResultWnd* result = world_.FindFirst<ResultWnd>();
+      const bool paid = !result || result->claimed();
+      if (!paid) {
+        if (doubling_ && SinceStep() > kVideoWaitSeconds && ActiveObject(world_, cycle_content::kRestartButtonName)) {
+          output_("autoplay: no answer to the double reward's video, taking the plain reward");
+          doubling_ = current_.doubled = false;
+          Press(cycle_content::kRestartButtonName);
+          Go(Step::Claim);
+        }
+        break;
+      }
+      Report();
+      if (static_cast<int>(flights_.size()) >= wanted_) {
+        Go(Step::Done);
+        break;
+      }
+      cycleStart_ = world_.time();
+      Go(Step::WaitUpgrade);
+      break;
+    }
+    case Step::Done:
+    case Step::Failed:
+      break;
+  }
+  return finished();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The scripted player from launch: waits through the start-up pages to the menu, taps the menu's
+// start button, and plays N flight cycles through injected input as a finger would. Each cycle buys
+// what the coins allow in a fixed order (slingshot, engine, income; paying mode only), flies one
+// flight (Autoplay), and claims the result: every third flight the double reward (a rewarded video
+// the host answers), otherwise the plain restart. After each claim it prints
+//
+//   autoplay: flight K distance D 米 reward R coins C levels S/E/I
+//
+// (R the coins the flight paid, C the total after it, S/E/I the stored slingshot, engine and income
+// levels), and "autoplay: failed: ..." saying where it stopped when something does not happen.
+//
+//   AutoplayCycles pilot(world, 6);
+//   runner.Run(0, [&] { if (pilot.AfterFrame()) world.Quit(); });
+//   return pilot.succeeded() ? 0 : 1;
+//
+// Main thread only; the world must outlive the player.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/core.hpp"
+#include "game/content/autoplay.hpp"
+#include "game/economy/upgrade_type.hpp"
+
+class Plane;
+
+class AutoplayCycles {
+ public:
+  // Seconds of game time from launch to the menu's start button, and per cycle.
+  static constexpr double kLaunchTimeoutSeconds = 90.0;
+  static constexpr double kCycleTimeoutSeconds = 180.0;
+  // How long a double reward waits for the video's answer before the plain restart is taken.
+  static constexpr double kVideoWaitSeconds = 8.0;
+
+  struct Flight {
+    int distance = 0;
+    int reward = 0;
+    int coins = 0;
+    int slingshot = 1, engine = 1, income = 1;
+    bool doubled = false;
+  };
+
+  AutoplayCycles(eng::World& world, int flights, Autoplay::Output output = {});
+
+  bool AfterFrame();
+  bool finished() const { return step_ == Step::Done || step_ == Step::Failed; }
+  bool succeeded() const { return step_ == Step::Done; }
+  const std::string& failure() const { return failure_; }
+  const std::vector<Flight>& flights() const { return flights_; }
+
+ private:
+  enum class Step { WaitMenu, TapMenuStart, WaitUpgrade, Buy, BuyTap, Fly, WaitResult, Claim, WaitPaid, Done, Failed };
+
+  void Go(Step next);
+  void Fail(std::string why);
+  double SinceStep() const;
+  // Finger down on the named button when it is active (false when it is not there).
+  bool Press(const char* name);
+  void Lift();
+  // The first track in the fixed order whose button sells for coins the player holds.
+  bool NextPurchase(UpgradeType& type, int& price) const;
+  void Report();
+
+  eng::World& world_;
+  Autoplay::Output output_;
+  int wanted_;
+  Step step_ = Step::WaitMenu;
+  double stepStart_ = 0.0;
+  double cycleStart_ = 0.0;
+  bool pressed_ = false;
+  int buys_ = 0;
+  int nextTrack_ = 0;  // the buying goes round the tracks: the one after the last bought first
+  int coinsBefore_ = 0;
+  bool doubling_ = false;
+  eng::Ref<Plane> lastPlane_;
+  std::unique_ptr<Autoplay> flight_;
+  Flight current_;
+  std::vector<Flight> flights_;
+  std::string failure_;
+};
