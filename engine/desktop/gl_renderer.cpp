@@ -23,8 +23,9 @@ namespace {
 constexpr std::uint64_t kKeepFrames = 300;
 constexpr std::uint64_t kSweepEvery = 60;
 
-// Light is worked out per vertex (the scene is faceted primitives); fog and the ground's grid per
-// pixel, from the world position.
+// Light and fog are worked out per vertex (the scene is faceted primitives and the grass is cut
+// into tiles); the software rasteriser pays for every instruction per pixel. Materials with a grid
+// use a second program built with GRID defined.
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -34,70 +35,73 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec3 uToLight;
 uniform vec2 uLight;  // ambient, diffuse; (1, 0) draws unlit
-out vec3 vWorld;
+uniform vec3 uCamera;
+uniform vec3 uFog;  // start, 1 / (end - start), on (1) or off (0)
+out vec2 vGround;
 out vec4 vColour;
+out float vFog;
 void main() {
   float d = max(dot(normalize(uNormalMatrix * aNormal), uToLight), 0.0);
   vColour = vec4(aColour.rgb * (uLight.x + uLight.y * d), aColour.a);
-  vWorld = (uModel * vec4(aPosition, 1.0)).xyz;
+  vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
+  vGround = world.xz;
+  float f = clamp((distance(world, uCamera) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  vFog = f * f;
   gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
-const char* const kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
+const char* const kMeshFragment = R"(
+in vec2 vGround;
 in vec4 vColour;
+in float vFog;
 uniform vec4 uColour;
-uniform vec3 uCamera;
-uniform vec3 uFog;  // start, 1 / (end - start), on (1) or off (0)
 uniform vec3 uFogColour;
-uniform vec2 uGrid;  // spacing in metres (0: none), strength
+uniform vec2 uGrid;  // spacing in metres, strength
 uniform vec3 uGridColour;
 out vec4 oColour;
 void main() {
   vec3 c = vColour.rgb * uColour.rgb;
-  if (uGrid.x > 0.0) {
-    vec2 cell = vWorld.xz / uGrid.x;
-    vec2 w = fwidth(cell);
-    vec2 edge = abs(fract(cell - 0.5) - 0.5) / max(w, vec2(1e-4));
-    float line = 1.0 - min(min(edge.x, edge.y), 1.0);
-    // Lines thinner than a pixel fade instead of shimmering.
-    line *= clamp(1.5 - max(w.x, w.y) * 4.0, 0.0, 1.0);
-    // Alternate bands along the flight line, a cheap texture that shows speed.
-    float band = mod(floor(cell.y), 2.0);
-    c *= 1.0 - 0.05 * band;
-    c = mix(c, uGridColour, line * uGrid.y);
-  }
-  if (uFog.z > 0.5) {
-    float f = clamp((distance(vWorld, uCamera) - uFog.x) * uFog.y, 0.0, 1.0);
-    c = mix(c, uFogColour, f * f);
-  }
-  oColour = vec4(c, vColour.a * uColour.a);
+#ifdef GRID
+  vec2 cell = vGround / uGrid.x;
+  vec2 w = fwidth(cell);
+  vec2 edge = abs(fract(cell - 0.5) - 0.5) / max(w, vec2(1e-4));
+  float line = 1.0 - min(min(edge.x, edge.y), 1.0);
+  // Lines thinner than a pixel fade instead of shimmering.
+  line *= clamp(1.5 - max(w.x, w.y) * 4.0, 0.0, 1.0);
+  // Alternate bands along the flight line, a cheap texture that shows speed.
+  c *= 1.0 - 0.05 * mod(floor(cell.y), 2.0);
+  c = mix(c, uGridColour, line * uGrid.y);
+#endif
+  oColour = vec4(mix(c, uFogColour, vFog), vColour.a * uColour.a);
 }
 )";
 
-// A triangle over the whole screen at the far plane: each pixel's view ray gives its elevation.
+// The sky: a strip of kSkyRows bands over the whole screen at the far plane; each corner's view
+// ray gives its elevation, and the colour is blended between corners (cheap per pixel).
+constexpr int kSkyRows = 24;
 const char* const kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
-out vec3 vDirection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uRows;
+out vec3 vColour;
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  float row = float(gl_VertexID / 2);
+  vec2 p = vec2((gl_VertexID % 2) == 0 ? -1.0 : 1.0, -1.0 + 2.0 * row / uRows);
   vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
   vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
-  vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+  vec3 direction = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+  float up = max(normalize(direction).y, 0.0);
+  vColour = mix(uHorizon, uTop, sqrt(up));
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
-in vec3 vDirection;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
+in vec3 vColour;
 out vec4 oColour;
-void main() {
-  float up = max(normalize(vDirection).y, 0.0);
-  oColour = vec4(mix(uHorizon, uTop, sqrt(up)), 1.0);
-}
+void main() { oColour = vec4(vColour, 1.0); }
 )";
 
 const char* const kUiVertex = R"(#version 330 core
@@ -280,27 +284,33 @@ bool GlRenderer::Init(const std::string& fontPath) {
     Log::Error("desktop: OpenGL function " + missing + " is missing; OpenGL 3.3 core is needed");
     return false;
   }
-  meshProgram_.id = Compile("mesh", kMeshVertex, kMeshFragment);
+  const std::string plain = std::string("#version 330 core\n") + kMeshFragment;
+  const std::string grid = std::string("#version 330 core\n#define GRID 1\n") + kMeshFragment;
+  meshPrograms_[0].id = Compile("mesh", kMeshVertex, plain.c_str());
+  meshPrograms_[1].id = Compile("grid", kMeshVertex, grid.c_str());
   uiProgram_.id = Compile("UI", kUiVertex, kUiFragment);
   skyProgram_.id = Compile("sky", kSkyVertex, kSkyFragment);
-  if (!meshProgram_.id || !uiProgram_.id || !skyProgram_.id) {
+  if (!meshPrograms_[0].id || !meshPrograms_[1].id || !uiProgram_.id || !skyProgram_.id) {
     Release();
     return false;
   }
-  meshProgram_.mvp = gl_.GetUniformLocation(meshProgram_.id, "uMvp");
-  meshProgram_.normalMatrix = gl_.GetUniformLocation(meshProgram_.id, "uNormalMatrix");
-  meshProgram_.colour = gl_.GetUniformLocation(meshProgram_.id, "uColour");
-  meshProgram_.light = gl_.GetUniformLocation(meshProgram_.id, "uToLight");
-  meshProgram_.lit = gl_.GetUniformLocation(meshProgram_.id, "uLight");
-  meshProgram_.model = gl_.GetUniformLocation(meshProgram_.id, "uModel");
-  meshProgram_.camera = gl_.GetUniformLocation(meshProgram_.id, "uCamera");
-  meshProgram_.fog = gl_.GetUniformLocation(meshProgram_.id, "uFog");
-  meshProgram_.fogColour = gl_.GetUniformLocation(meshProgram_.id, "uFogColour");
-  meshProgram_.grid = gl_.GetUniformLocation(meshProgram_.id, "uGrid");
-  meshProgram_.gridColour = gl_.GetUniformLocation(meshProgram_.id, "uGridColour");
+  for (MeshProgram& p : meshPrograms_) {
+    p.mvp = gl_.GetUniformLocation(p.id, "uMvp");
+    p.normalMatrix = gl_.GetUniformLocation(p.id, "uNormalMatrix");
+    p.colour = gl_.GetUniformLocation(p.id, "uColour");
+    p.light = gl_.GetUniformLocation(p.id, "uToLight");
+    p.lit = gl_.GetUniformLocation(p.id, "uLight");
+    p.model = gl_.GetUniformLocation(p.id, "uModel");
+    p.camera = gl_.GetUniformLocation(p.id, "uCamera");
+    p.fog = gl_.GetUniformLocation(p.id, "uFog");
+    p.fogColour = gl_.GetUniformLocation(p.id, "uFogColour");
+    p.grid = gl_.GetUniformLocation(p.id, "uGrid");
+    p.gridColour = gl_.GetUniformLocation(p.id, "uGridColour");
+  }
   skyProgram_.inverseViewProjection = gl_.GetUniformLocation(skyProgram_.id, "uInverseViewProjection");
   skyProgram_.top = gl_.GetUniformLocation(skyProgram_.id, "uTop");
   skyProgram_.horizon = gl_.GetUniformLocation(skyProgram_.id, "uHorizon");
+  skyProgram_.rows = gl_.GetUniformLocation(skyProgram_.id, "uRows");
   gl_.GenVertexArrays(1, &skyVao_);  // the sky's corners come from gl_VertexID
   uiProgram_.projection = gl_.GetUniformLocation(uiProgram_.id, "uProjection");
   uiProgram_.colour = gl_.GetUniformLocation(uiProgram_.id, "uColour");
@@ -349,12 +359,13 @@ void GlRenderer::Release() {
   if (lineVao_) gl_.DeleteVertexArrays(1, &lineVao_);
   if (quadVbo_) gl_.DeleteBuffers(1, &quadVbo_);
   if (quadVao_) gl_.DeleteVertexArrays(1, &quadVao_);
-  if (meshProgram_.id) gl_.DeleteProgram(meshProgram_.id);
+  for (MeshProgram& p : meshPrograms_)
+    if (p.id) gl_.DeleteProgram(p.id), p.id = 0;
   if (uiProgram_.id) gl_.DeleteProgram(uiProgram_.id);
   if (skyProgram_.id) gl_.DeleteProgram(skyProgram_.id);
   if (skyVao_) gl_.DeleteVertexArrays(1, &skyVao_);
   lineVbo_ = lineVao_ = quadVbo_ = quadVao_ = skyVao_ = 0;
-  meshProgram_.id = uiProgram_.id = skyProgram_.id = 0;
+  uiProgram_.id = skyProgram_.id = 0;
 }
 
 GlRenderer::~GlRenderer() {
@@ -458,9 +469,17 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh, std::uint64_t frame) {
 }
 
 void GlRenderer::SetLight(const Environment& e, bool lit) {
-  lit_ = lit;
-  if (lit) gl_.Uniform2f(meshProgram_.lit, e.ambient, e.diffuse);
-  else gl_.Uniform2f(meshProgram_.lit, 1.0f, 0.0f);
+  mesh_->litNow = lit;
+  if (lit) gl_.Uniform2f(mesh_->lit, e.ambient, e.diffuse);
+  else gl_.Uniform2f(mesh_->lit, 1.0f, 0.0f);
+}
+
+void GlRenderer::UseMeshProgram(bool grid) {
+  MeshProgram* p = &meshPrograms_[grid ? 1 : 0];
+  if (p == mesh_ && usedNow_) return;
+  mesh_ = p;
+  usedNow_ = true;
+  gl_.UseProgram(p->id);
 }
 
 void GlRenderer::DrawMeshPart(const Part& p, const glm::mat4& viewProjection) {
@@ -468,19 +487,22 @@ void GlRenderer::DrawMeshPart(const Part& p, const glm::mat4& viewProjection) {
   const Submesh& part = d.mesh->submeshes()[p.submesh];
   if (part.indexCount == 0) return;
   const Material& m = d.renderer ? d.renderer->MaterialFor(p.submesh) : Material::Default();
+  UseMeshProgram(m.gridSpacing > 0.0f);
+  if (m.unlit == mesh_->litNow) SetLight(*environment_, !m.unlit);
   const glm::mat3 linear(d.model);
   const float det = glm::determinant(linear);
   // Mirrored objects turn their triangles around on screen.
   gl_.FrontFace(det < 0.0f ? GL_CW : GL_CCW);
   const glm::mat4 mvp = viewProjection * d.model;
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-  gl_.UniformMatrix4fv(meshProgram_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-  gl_.UniformMatrix4fv(meshProgram_.model, 1, GL_FALSE, glm::value_ptr(d.model));
-  gl_.UniformMatrix3fv(meshProgram_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  gl_.Uniform4f(meshProgram_.colour, m.colour.r, m.colour.g, m.colour.b, std::clamp(m.colour.a, 0.0f, 1.0f));
-  gl_.Uniform2f(meshProgram_.grid, std::max(m.gridSpacing, 0.0f), std::clamp(m.gridColour.a, 0.0f, 1.0f));
-  gl_.Uniform3f(meshProgram_.gridColour, m.gridColour.r, m.gridColour.g, m.gridColour.b);
-  if (m.unlit == lit_) SetLight(*environment_, !m.unlit);
+  gl_.UniformMatrix4fv(mesh_->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  gl_.UniformMatrix4fv(mesh_->model, 1, GL_FALSE, glm::value_ptr(d.model));
+  gl_.UniformMatrix3fv(mesh_->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  gl_.Uniform4f(mesh_->colour, m.colour.r, m.colour.g, m.colour.b, std::clamp(m.colour.a, 0.0f, 1.0f));
+  if (m.gridSpacing > 0.0f) {
+    gl_.Uniform2f(mesh_->grid, m.gridSpacing, std::clamp(m.gridColour.a, 0.0f, 1.0f));
+    gl_.Uniform3f(mesh_->gridColour, m.gridColour.r, m.gridColour.g, m.gridColour.b);
+  }
   gl_.BindVertexArray(p.gpu->vao);
   gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) * sizeof(std::uint32_t)));
@@ -498,8 +520,9 @@ void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) 
   gl_.DepthFunc(GL_LEQUAL);
   gl_.DepthMask(GL_FALSE);
   gl_.Disable(GL_CULL_FACE);
+  gl_.Uniform1f(skyProgram_.rows, static_cast<float>(kSkyRows));
   gl_.BindVertexArray(skyVao_);
-  gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (kSkyRows + 1));
   ++stats_.drawCalls;
   gl_.DepthMask(GL_TRUE);
   gl_.DepthFunc(GL_LESS);
@@ -515,15 +538,19 @@ void GlRenderer::DrawScene(const FrameView& view) {
   const glm::vec3 cameraForward = -glm::vec3(cameraToWorld[2]);  // GL view space looks down -z
   const std::array<glm::vec4, 6> frustum = FrustumPlanes(viewProjection);
 
-  gl_.UseProgram(meshProgram_.id);
+  // The frame's light, camera and fog in both mesh programs.
   const glm::vec3 toLight = ToLight(env.lightDirection);
-  gl_.Uniform3f(meshProgram_.light, toLight.x, toLight.y, toLight.z);
-  SetLight(env, true);
-  gl_.Uniform3f(meshProgram_.camera, cameraPosition.x, cameraPosition.y, cameraPosition.z);
   const float fogRange = env.fogEnd - env.fogStart;
   const glm::vec3 fogColour = env.sky ? env.skyHorizon : env.fogColour;
-  gl_.Uniform3f(meshProgram_.fog, env.fogStart, env.fog() ? 1.0f / fogRange : 0.0f, env.fog() ? 1.0f : 0.0f);
-  gl_.Uniform3f(meshProgram_.fogColour, fogColour.r, fogColour.g, fogColour.b);
+  for (bool grid : {true, false}) {
+    usedNow_ = false;
+    UseMeshProgram(grid);
+    gl_.Uniform3f(mesh_->light, toLight.x, toLight.y, toLight.z);
+    SetLight(env, true);
+    gl_.Uniform3f(mesh_->camera, cameraPosition.x, cameraPosition.y, cameraPosition.z);
+    gl_.Uniform3f(mesh_->fog, env.fogStart, env.fog() ? 1.0f / fogRange : 0.0f, env.fog() ? 1.0f : 0.0f);
+    gl_.Uniform3f(mesh_->fogColour, fogColour.r, fogColour.g, fogColour.b);
+  }
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LESS);
   gl_.Enable(GL_CULL_FACE);
@@ -541,11 +568,16 @@ void GlRenderer::DrawScene(const FrameView& view) {
       continue;
     }
     const GpuMesh* g = Upload(*d.mesh, view.frame);
-    const float depth = glm::dot(glm::vec3(d.model[3]) - cameraPosition, cameraForward);
+    // Opaque parts go front to back by the far side of their bounds, so that a wide ground under
+    // the camera comes after the trees that hide much of it; blended ones back to front by centre.
+    const glm::vec3 centre(d.model * glm::vec4(0.5f * (d.mesh->boundsMin() + d.mesh->boundsMax()), 1.0f));
+    const float radius = glm::length(glm::mat3(d.model) * (0.5f * (d.mesh->boundsMax() - d.mesh->boundsMin())));
+    const float depth = glm::dot(centre - cameraPosition, cameraForward);
     for (std::size_t i = 0; i < d.mesh->submeshes().size(); ++i) {
       const Material& m = d.renderer ? d.renderer->MaterialFor(i) : Material::Default();
       if (m.colour.a <= 0.0f) continue;
-      (m.colour.a < 1.0f ? blended_ : opaque_).push_back({&d, i, depth, g});
+      if (m.colour.a < 1.0f) blended_.push_back({&d, i, depth, g});
+      else opaque_.push_back({&d, i, depth + radius, g});
     }
   }
   // Near to far, so hidden pixels fail the depth test before they are shaded (the software
@@ -557,7 +589,7 @@ void GlRenderer::DrawScene(const FrameView& view) {
   DrawLines(view, viewProjection, false);
   if (env.sky) {
     DrawSky(env, viewProjection);
-    gl_.UseProgram(meshProgram_.id);
+    usedNow_ = false;  // the next mesh part puts its program back
   }
 
   if (!blended_.empty() || !view.lines.empty()) {
@@ -565,8 +597,7 @@ void GlRenderer::DrawScene(const FrameView& view) {
     gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl_.DepthMask(GL_FALSE);
     DrawLines(view, viewProjection, true);
-    gl_.UseProgram(meshProgram_.id);
-    SetLight(env, true);
+    usedNow_ = false;
     std::sort(blended_.begin(), blended_.end(), [](const Part& a, const Part& b) { return a.depth > b.depth; });
     for (const Part& p : blended_) DrawMeshPart(p, viewProjection);
     gl_.FrontFace(GL_CCW);
@@ -582,14 +613,13 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
   const glm::mat4 cameraToWorld = glm::inverse(view.view);
   const glm::vec3 cameraPosition(cameraToWorld[3]);
   const glm::vec3 cameraRight(cameraToWorld[0]);
-  gl_.UseProgram(meshProgram_.id);
+  UseMeshProgram(false);
   SetLight(*environment_, false);
-  gl_.UniformMatrix4fv(meshProgram_.mvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  gl_.UniformMatrix4fv(mesh_->mvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
   const glm::mat4 identity4(1.0f);
-  gl_.UniformMatrix4fv(meshProgram_.model, 1, GL_FALSE, glm::value_ptr(identity4));
+  gl_.UniformMatrix4fv(mesh_->model, 1, GL_FALSE, glm::value_ptr(identity4));
   const glm::mat3 identity(1.0f);
-  gl_.UniformMatrix3fv(meshProgram_.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
-  gl_.Uniform2f(meshProgram_.grid, 0.0f, 0.0f);
+  gl_.UniformMatrix3fv(mesh_->normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
   gl_.VertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
   gl_.Disable(GL_CULL_FACE);  // a band's winding depends on which way it runs
   gl_.BindVertexArray(lineVao_);
@@ -612,7 +642,7 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
     }
     gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(glm::vec3)),
                    lineVertices_.data(), GL_STREAM_DRAW);
-    gl_.Uniform4f(meshProgram_.colour, r.material.colour.r, r.material.colour.g, r.material.colour.b, alpha);
+    gl_.Uniform4f(mesh_->colour, r.material.colour.r, r.material.colour.g, r.material.colour.b, alpha);
     gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(lineVertices_.size()));
     ++stats_.drawCalls;
   }

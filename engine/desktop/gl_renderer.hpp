@@ -108,10 +108,11 @@ class GlRenderer final : public Renderer {
     GLuint id = 0;
     GLint mvp = -1, model = -1, normalMatrix = -1, colour = -1, light = -1, lit = -1;
     GLint camera = -1, fog = -1, fogColour = -1, grid = -1, gridColour = -1;
+    bool litNow = true;  // what its light uniform holds
   };
   struct SkyProgram {
     GLuint id = 0;
-    GLint inverseViewProjection = -1, top = -1, horizon = -1;
+    GLint inverseViewProjection = -1, top = -1, horizon = -1, rows = -1;
   };
   struct UiProgram {
     GLuint id = 0;
@@ -125,6 +126,8 @@ class GlRenderer final : public Renderer {
   void DrawSky(const Environment& environment, const glm::mat4& viewProjection);
   void DrawMeshPart(const Part& part, const glm::mat4& viewProjection);
   void SetLight(const Environment& environment, bool lit);
+  // Makes the plain or the grid program current (mesh_).
+  void UseMeshProgram(bool grid);
   void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
   void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
   void DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture, int shape,
@@ -137,13 +140,14 @@ class GlRenderer final : public Renderer {
   GlApi gl_;
   SDL_Window* window_;
   std::weak_ptr<const void> context_;  // expires with the window's GL context
-  MeshProgram meshProgram_;
+  MeshProgram meshPrograms_[2];  // plain, and with the ground's grid
+  MeshProgram* mesh_ = &meshPrograms_[0];  // the one in use
+  bool usedNow_ = false;                    // mesh_ is the GL program in use
   UiProgram uiProgram_;
   SkyProgram skyProgram_;
   GLuint skyVao_ = 0;
   Stats stats_;
   const Environment* environment_ = nullptr;  // of the frame being drawn
-  bool lit_ = true;                           // what the mesh program's light uniform holds
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   GLuint lineVao_ = 0, lineVbo_ = 0;
   GLuint quadVao_ = 0, quadVbo_ = 0;

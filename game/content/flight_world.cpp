@@ -161,6 +161,24 @@ std::shared_ptr<const eng::Mesh> PropellerMesh() {
   return b.Build("Propeller");
 }
 
+// A square kilometre of grass, its grid drawn into the mesh: rows 10 m deep across the flight
+// line in two shades, cut into 50 m tiles (cheap to clip), and a pale line every 10 m along it.
+// Geometry instead of a per-pixel pattern: the software rasteriser pays for every pixel's work.
+std::shared_ptr<const eng::Mesh> GrassMesh() {
+  constexpr float kHalf = 500.0f, kRow = kGridSpacing, kTile = 50.0f, kLine = 0.35f;
+  const glm::vec4 light = Rgb(0.37f, 0.63f, 0.31f), dark = Rgb(0.345f, 0.6f, 0.29f), line = Rgb(0.3f, 0.53f, 0.26f);
+  MeshBuilder b;
+  int row = 0;
+  for (float z = -kHalf; z < kHalf; z += kRow, ++row)
+    for (float x = -kHalf; x < kHalf; x += kTile)
+      b.Add(MeshShape::Floor, Placement({x + kTile / 2, 0.0f, z + kRow / 2}, {}, {kTile / 10.0f, 1.0f, kRow / 10.0f}),
+            row % 2 ? dark : light);
+  for (float x = -kHalf; x <= kHalf; x += kGridSpacing)
+    for (float z = -kHalf; z < kHalf; z += kTile)
+      b.Add(MeshShape::Floor, Placement({x, 0.02f, z + kTile / 2}, {}, {kLine / 10.0f, 1.0f, kTile / 10.0f}), line);
+  return b.Build("Grass");
+}
+
 }  // namespace
 
 float GroundHeightAt(float x, float z) {
@@ -184,11 +202,7 @@ void BuildScenery() {
   // The grass the camera sees; the valley's collider is the "Ground" object of the play scene.
   SceneObject* grass = SceneObject::Create("GrassLook");
   grass->SetPosition(glm::vec3(0.0f, kGroundHeight, 0.0f));
-  grass->SetLocalScale(glm::vec3(100.0f, 1.0f, 100.0f));  // 1 km square around the camera
-  Material grassLook{"Grass", glm::vec4(0.36f, 0.62f, 0.3f, 1.0f)};
-  grassLook.gridSpacing = 10.0f;
-  grassLook.gridColour = glm::vec4(0.28f, 0.5f, 0.24f, 0.6f);
-  grass->AddComponent<MeshRenderer>(MeshShape::Floor, std::vector<Material>{grassLook});
+  grass->AddComponent<MeshRenderer>(GrassMesh(), std::vector<Material>{Material{"Grass", glm::vec4(1.0f)}});
   grass->AddComponent<FollowCameraGround>();
 
   SceneObject* scenery = SceneObject::Create("Scenery");
@@ -272,9 +286,11 @@ void Propeller::Frame() {
 void FollowCameraGround::LateFrame() {
   const eng::Camera* camera = eng::Camera::Main();
   if (!camera) return;
+  // In whole grid steps, so the grass's rows and lines stay where they are on the ground.
   const glm::vec3 c = camera->object()->position();
   const glm::vec3 p = object()->position();
-  object()->SetPosition(glm::vec3(c.x, p.y, c.z));
+  const auto snap = [](float v) { return std::round(v / (2.0f * kGridSpacing)) * 2.0f * kGridSpacing; };
+  object()->SetPosition(glm::vec3(snap(c.x), p.y, snap(c.z)));
 }
 
 }  // namespace flight_content

@@ -23,6 +23,7 @@ inline constexpr float kSceneryStartZ = -100.0f;
 inline constexpr float kSceneryEndZ = 2500.0f;
 inline constexpr float kChunkLength = 100.0f;
 inline constexpr float kMarkerSpacing = 50.0f;  // metres between distance markers
+inline constexpr float kGridSpacing = 10.0f;    // metres between the grass's lines and rows
 
 // Light, sky gradient and fog of the play scene.
 void SetUpSky(eng::World& world);
