@@ -51,7 +51,7 @@ class ScriptedPlayer {
   // The start scene and a rewarded video wait for the host's answers, which come on the wall clock;
   // the flights do not.
   bool needsWallClock() const {
-    return !consent_.finished() || drainStart_ >= 0.0 || (flight_ && flight_->waitingForHost());
+    return !consent_.finished() || drainStart_ >= 0.0 || (flight_ && flight_->waitingOnOutside());
   }
 
  private:

@@ -268,6 +268,10 @@ void ADMgr::ResetForTests() {
   warnedUninitialised = 0;
   ADSDK::ResetForTests();
   AdTrace::ResetForTests();
+  // The rule sets' class-wide state (each also resets the base's).
+  KXADLimit::ResetForTests();
+  WMOppoRpkAdLimit::ResetForTests();
+  WMVivoRpkADLimit::ResetForTests();
   OnLevelComplete().Clear();
   OnBannerShow().Clear();
   OnBannerError().Clear();
