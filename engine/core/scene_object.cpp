@@ -205,6 +205,11 @@ void SceneObject::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
   MarkPoseChanged();
 }
+void SceneObject::SetLocalPose(const glm::vec3& p, const glm::quat& unitQ) {
+  localPosition_ = p;
+  localRotation_ = unitQ;
+  MarkPoseChanged();
+}
 void SceneObject::SetLocalRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(q);
   MarkPoseChanged();

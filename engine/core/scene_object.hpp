@@ -69,6 +69,9 @@ class SceneObject final : public Object {
   void SetLocalPosition(const glm::vec3& p);
   const glm::quat& localRotation() const { return localRotation_; }
   void SetLocalRotation(const glm::quat& q);
+  // Both at once with one pose change; `q` must already be of unit length (the physics write-back
+  // hands over its bodies' rotations, which are).
+  void SetLocalPose(const glm::vec3& p, const glm::quat& unitQ);
   const glm::vec3& localScale() const { return localScale_; }
   void SetLocalScale(const glm::vec3& s);
   glm::vec3 position() const;

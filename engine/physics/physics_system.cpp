@@ -584,12 +584,11 @@ bool UniformChain(const SceneObject* o) {
 void SetWorldPose(SceneObject& o, const glm::vec3& p, const glm::quat& q) {
   const SceneObject* parent = o.parent();
   if (!parent) {
-    o.SetLocalPosition(p);
-    o.SetLocalRotation(q);
+    o.SetLocalPose(p, q);
   } else if (UniformChain(parent)) {
-    const glm::quat inv = glm::conjugate(glm::normalize(parent->rotation()));
-    o.SetLocalPosition(inv * (p - parent->position()) / parent->lossyScale().x);
-    o.SetLocalRotation(inv * q);
+    // Every local rotation is kept of unit length, so their product is too (to rounding).
+    const glm::quat inv = glm::conjugate(parent->rotation());
+    o.SetLocalPose(inv * (p - parent->position()) / parent->lossyScale().x, inv * q);
   } else {
     o.SetPosition(p);
     o.SetRotation(q);
