@@ -229,7 +229,8 @@ class BareFlight {
 
   // One frame of 1/60 s in the engine's order: the steps the accumulated time allows, then the
   // flight's per-frame logic. The engine's game clock is a sum of float deltas: so is this one.
-  void Frame() {
+  // Kept out of line so a profiler can count its instructions against World::Tick's.
+  [[gnu::noinline]] void Frame() {
     time_ += static_cast<double>(kFrame);
     // As the engine's flight: launched from its first-frame hook, before the frame's steps.
     if (flights_ == 0) Launch();

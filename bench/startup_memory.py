@@ -6,7 +6,8 @@
 Start-up: `glider --headless --frames 1`, from fork to exit (the first frame is the last thing the
 process does, so this bounds the time to the first frame from above). Memory: the peak resident set
 (ru_maxrss) of `glider --headless --frames 600` (ten seconds of real-time play). Each figure is
-taken over several runs and printed as minimum and median, in milliseconds and megabytes (MiB).
+taken over several runs and printed as minimum and median, in milliseconds and megabytes (MiB);
+the CPU time (user and system, all threads) is printed too, as it varies less on a busy machine.
 
 Every run gets a fresh data folder and a settings file choosing the host mode; the game's own
 defaults do the rest (the local services need not run: requests that find no server fail quietly).
@@ -41,7 +42,8 @@ def run_once(exe, mode, frames, host_jar):
             sys.exit(f"{' '.join(args)} exited with {code}:\n{err[-2000:]}")
         if mode == "embedded" and "Java VM started" not in err:
             sys.exit(f"the Java host did not start:\n{err[-2000:]}")
-        return elapsed * 1000.0, usage.ru_maxrss / 1024.0
+        cpu = usage.ru_utime + usage.ru_stime
+        return elapsed * 1000.0, usage.ru_maxrss / 1024.0, cpu * 1000.0
 
 
 def summary(values, unit):
@@ -66,6 +68,7 @@ def main():
         run_once(exe, mode, 1, jar)  # warm the file cache
         startup = [run_once(exe, mode, 1, jar) for _ in range(a.runs)]
         print(f"{label:22} first frame (process start to exit, --frames 1): {summary([s[0] for s in startup], 'ms')}")
+        print(f"{label:22} CPU time of that run (all threads):              {summary([s[2] for s in startup], 'ms')}")
         print(f"{label:22} peak RSS at the first frame:                     {summary([s[1] for s in startup], 'MB')}")
         if not a.skip_memory:
             runs = max(3, a.runs // 2)
