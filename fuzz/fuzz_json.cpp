@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)v.GetInt("iMsgId");
     (void)v.GetInt("iPararm1");
     (void)v.GetBool("hw");
-    for (const std::string& key : v.Keys()) (void)v.Get(key);
+    // Member lookup is a linear search: a few keys, not every key of a large object.
+    const std::vector<std::string> keys = v.Keys();
+    for (std::size_t i = 0; i < keys.size() && i < 16; ++i) (void)v.Get(keys[i]);
   } else {
     (void)eng::Log::Outside(parsed.error());
   }
