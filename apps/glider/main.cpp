@@ -2,15 +2,22 @@
 // the settings store lives; --config FILE reads a settings file over the embedded defaults;
 // --autoplay [N] plays from launch by injected input: it accepts the privacy page as a player does,
 // reaches the menu and plays N flight cycles (default 1), one line per flight, and exits 0 once all
-// N completed (1 otherwise).
+// N completed (1, with the reason, otherwise); --screenshot DIR writes the window's pictures of the
+// frames or the moments (start, menu, flight, result...) --shots lists (default: the last frame)
+// as PNG files.
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
@@ -20,6 +27,7 @@
 #include "game/content/autoplay_consent.hpp"
 #include "game/content/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
+#include "game/content/screen_moments.hpp"
 #include "game/core/settings_keys.hpp"
 #include "game/platform/host_setup.hpp"
 
@@ -27,7 +35,20 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n");
+               "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n"
+               "              [--screenshot DIR [--shots N|NAME,...]]\n");
+}
+
+// Frame counts: at 60 frames a second the largest is some 190 days of play.
+constexpr long kMaxFrames = 1000000000L;
+
+// A whole number of frames in 1..kMaxFrames, or -1.
+long ParseFrameCount(const std::string& v) {
+  errno = 0;
+  char* end = nullptr;
+  const long n = std::strtol(v.c_str(), &end, 10);
+  if (end == v.c_str() || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxFrames) return -1;
+  return n;
 }
 
 // The scripted player: consent and the menu first (ConsentPilot), then the flight cycles.
@@ -48,6 +69,12 @@ class ScriptedPlayer {
     return eng::Http::Current().pendingCount() == 0 || world_.time() - drainStart_ > kDrainSeconds;
   }
   bool succeeded() const { return consent_.succeeded() && flight_ && flight_->succeeded(); }
+  bool finished() const { return consent_.finished() && (!consent_.succeeded() || (flight_ && flight_->finished())); }
+  // Why it did not succeed, once finished.
+  std::string failure() const {
+    if (!consent_.succeeded()) return "before the menu: " + consent_.failure();
+    return flight_ ? flight_->failure() : std::string();
+  }
   // The start scene and a rewarded video wait for the host's answers, which come on the wall clock;
   // the flights do not.
   bool needsWallClock() const {
@@ -72,6 +99,9 @@ int main(int argc, char** argv) {
   long frames = 0;
   std::string dataDir;
   std::string configFile;
+  std::string screenshotDir;
+  std::vector<std::uint64_t> shots;
+  std::vector<std::string> shotNames;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -97,11 +127,40 @@ int main(int argc, char** argv) {
         ++i;
       }
     } else if (a == "--frames") {
-      char* end = nullptr;
       const std::string v = value("--frames");
-      frames = std::strtol(v.c_str(), &end, 10);
-      if (end == v.c_str() || *end != '\0' || frames < 0) {
-        std::fprintf(stderr, "glider: --frames takes a whole number\n");
+      frames = ParseFrameCount(v);
+      if (frames < 0) {
+        std::fprintf(stderr, "glider: --frames takes a whole number from 1 to %ld, not \"%s\"\n", kMaxFrames,
+                     v.c_str());
+        return 2;
+      }
+    } else if (a == "--screenshot") {
+      screenshotDir = value("--screenshot");
+    } else if (a == "--shots") {
+      // Frame numbers, or names of the moments of a play-through (ScreenMoments).
+      const std::string list = value("--shots");
+      std::size_t start = 0;
+      while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        if (!item.empty() && item[0] >= '0' && item[0] <= '9') {
+          const long n = ParseFrameCount(item);
+          if (n < 0) {
+            std::fprintf(stderr, "glider: --shots takes frame numbers from 1 to %ld, not \"%s\"\n", kMaxFrames,
+                         item.c_str());
+            return 2;
+          }
+          shots.push_back(static_cast<std::uint64_t>(n));
+        } else {
+          shotNames.push_back(item);
+        }
+        start = comma + 1;
+      }
+      std::vector<std::string> unknown;
+      ScreenMoments check(shotNames, &unknown);
+      if (!unknown.empty()) {
+        std::fprintf(stderr, "glider: --shots knows frame numbers and %s, not \"%s\"\n", ScreenMoments::Names().c_str(),
+                     unknown.front().c_str());
         return 2;
       }
     } else if (a == "--data-dir") {
@@ -116,6 +175,21 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
+  }
+  if (!screenshotDir.empty() && headless) {
+    std::fprintf(stderr, "glider: --screenshot needs the window; it cannot be used with --headless\n");
+    return 2;
+  }
+  if ((!shots.empty() || !shotNames.empty()) && screenshotDir.empty()) {
+    std::fprintf(stderr, "glider: --shots needs --screenshot DIR\n");
+    return 2;
+  }
+  if (!screenshotDir.empty() && shots.empty() && shotNames.empty()) {
+    if (frames == 0) {
+      std::fprintf(stderr, "glider: --screenshot needs --shots or --frames to know which frames to write\n");
+      return 2;
+    }
+    shots.push_back(static_cast<std::uint64_t>(frames));
   }
 
   // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
@@ -139,6 +213,7 @@ int main(int argc, char** argv) {
   eng::SettingsStore::SetCurrent(&store);
 
   int exitCode = 0;
+  bool windowOpened = true;  // false: the reason is logged already
   {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
@@ -148,9 +223,16 @@ int main(int argc, char** argv) {
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
+      options.screenshotDir = screenshotDir;
+      options.screenshotFrames = shots;
+      ScreenMoments moments(shotNames);
+      if (!shotNames.empty()) options.nextScreenshot = [&] { return moments.Next(world); };
       exitCode = eng::RunDesktop(world, options, [&] {
         if (pilot && pilot->AfterFrame()) world.Quit();
       });
+      windowOpened = exitCode == 0;
+      for (const std::string& name : moments.Missing())
+        if (windowOpened) eng::Log::Warning("glider: no screenshot \"" + name + "\": the run did not reach it");
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
     } else {
@@ -182,6 +264,13 @@ int main(int argc, char** argv) {
       }
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
+    }
+    if (pilot && !pilot->succeeded() && windowOpened) {
+      if (pilot->finished())
+        eng::Log::Error("glider: the scripted flight failed: " + pilot->failure());
+      else
+        eng::Log::Error("glider: the scripted flight had not reached the result window after " +
+                        std::to_string(world.frameCount()) + " frames; give it more --frames (or none)");
     }
   }
   eng::SettingsStore::SetCurrent(nullptr);

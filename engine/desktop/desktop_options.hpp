@@ -1,7 +1,9 @@
 #pragma once
 // Settings of the desktop window and its frame loop.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -20,6 +22,13 @@ struct DesktopOptions {
   std::string fontPath;
   // false: no audio device is opened (sounds keep their timing, silent).
   bool audio = true;
+  // Frames (counted from 1 by this loop) whose picture is written as a PNG into screenshotDir,
+  // named "frame-000120.png"; nothing is written with an empty folder name.
+  std::string screenshotDir;
+  std::vector<std::uint64_t> screenshotFrames;
+  // Asked before each frame (with a screenshotDir): a name makes that frame's picture
+  // "<name>.png"; empty: none (unless the frame is listed above).
+  std::function<std::string()> nextScreenshot;
 };
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 #include <SDL.h>
 
@@ -41,6 +43,7 @@ DesktopRunner::~DesktopRunner() {
 }
 
 std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
+  if (!options_.screenshotDir.empty()) return RunCapturing(afterFrame);
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   const double minDraw = options_.maxFps > 0 ? 1.0 / options_.maxFps : 0.0;
   const Uint64 origin = SDL_GetPerformanceCounter();
@@ -60,6 +63,53 @@ std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
     if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
   }
   return runner.frames();
+}
+
+std::uint64_t DesktopRunner::RunCapturing(const std::function<void()>& afterFrame) {
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double target = options_.maxFps > 0 ? 1.0 / options_.maxFps : 0.0;
+  std::uint64_t frames = 0;
+  while (!world_.quitRequested() && (options_.maxFrames == 0 || frames < options_.maxFrames)) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    window_->PumpEvents();
+    if (world_.quitRequested()) break;
+    const std::string shot = ScreenshotName(frames + 1);
+    if (!shot.empty()) renderer_->CaptureNextFrame();
+    world_.Tick(kFrameSeconds);
+    ++frames;
+    if (!shot.empty()) SaveScreenshot(frames, shot);
+    if (afterFrame) afterFrame();
+    if (target > 0.0) {
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+      if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    }
+  }
+  return frames;
+}
+
+std::string DesktopRunner::ScreenshotName(std::uint64_t frame) const {
+  if (options_.screenshotDir.empty()) return {};
+  if (options_.nextScreenshot) {
+    std::string name = options_.nextScreenshot();
+    if (!name.empty()) return name;
+  }
+  const auto& list = options_.screenshotFrames;
+  if (std::find(list.begin(), list.end(), frame) == list.end()) return {};
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu", static_cast<unsigned long long>(frame));
+  return name;
+}
+
+void DesktopRunner::SaveScreenshot(std::uint64_t frame, const std::string& name) {
+  const Screenshot& shot = renderer_->lastCapture();
+  if (shot.empty()) {
+    Log::Warning("desktop: frame " + std::to_string(frame) + " was not drawn; no screenshot");
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options_.screenshotDir, ec);
+  const std::string path = (std::filesystem::path(options_.screenshotDir) / (name + ".png")).string();
+  if (shot.SavePng(path)) Log::Info("desktop: screenshot " + path);
 }
 
 int RunDesktop(World& world, const DesktopOptions& options, const std::function<void()>& afterFrame) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/desktop/gl_api.hpp"
+#include "engine/desktop/quiet_stderr.hpp"
 #include "engine/desktop/screen_fit.hpp"
 #include "engine/input/input.hpp"
 
@@ -68,11 +69,26 @@ bool DesktopWindow::Create(const DesktopOptions& options) {
   // mouse into fingers), or one press would be two touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     Log::Error("desktop: no display to open a window on (" + SdlError() + "); run with --headless");
     return false;
   }
   video_ = true;
+  // Without a display SDL falls back to drivers that draw nowhere (offscreen, dummy): a window
+  // nobody sees that runs for ever. Only a test or a user who asked for one by name gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string chosen = driver ? driver : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") && !(asked && chosen == asked)) {
+    Log::Error("desktop: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set; SDL offered only its " +
+               chosen + " driver, which shows nothing); run with --headless");
+    return false;
+  }
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -40,6 +40,7 @@ namespace eng {
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, glEnableVertexAttribArray) \
   X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray, glDisableVertexAttribArray) \
   X(PFNGLVERTEXATTRIB3FPROC, VertexAttrib3f, glVertexAttrib3f)               \
+  X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f, glVertexAttrib4f)               \
   X(PFNGLCREATESHADERPROC, CreateShader, glCreateShader)                     \
   X(PFNGLSHADERSOURCEPROC, ShaderSource, glShaderSource)                     \
   X(PFNGLCOMPILESHADERPROC, CompileShader, glCompileShader)                  \

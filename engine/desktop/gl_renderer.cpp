@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,28 +23,85 @@ namespace {
 constexpr std::uint64_t kKeepFrames = 300;
 constexpr std::uint64_t kSweepEvery = 60;
 
+// Light and fog are worked out per vertex (the scene is faceted primitives and the grass is cut
+// into tiles); the software rasteriser pays for every instruction per pixel. Materials with a grid
+// use a second program built with GRID defined.
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
 uniform mat4 uMvp;
+uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec2 uLight;  // ambient, diffuse; (1, 0) draws unlit
+uniform vec3 uCamera;
+uniform vec3 uFog;  // start, 1 / (end - start), on (1) or off (0)
+out vec2 vGround;
+out vec4 vColour;
+out float vFog;
 void main() {
-  vNormal = uNormalMatrix * aNormal;
+  float d = max(dot(normalize(uNormalMatrix * aNormal), uToLight), 0.0);
+  vColour = vec4(aColour.rgb * (uLight.x + uLight.y * d), aColour.a);
+  vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
+  vGround = world.xz;
+  float f = clamp((distance(world, uCamera) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  vFog = f * f;
   gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
-const char* const kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* const kMeshFragment = R"(
+in vec2 vGround;
+in vec4 vColour;
+in float vFog;
 uniform vec4 uColour;
-uniform vec3 uToLight;
-uniform vec2 uLight;  // ambient, diffuse; (1, 0) draws unlit
+uniform vec3 uFogColour;
+uniform vec2 uGrid;  // spacing in metres, strength
+uniform vec3 uGridColour;
 out vec4 oColour;
 void main() {
-  float d = max(dot(normalize(vNormal), uToLight), 0.0);
-  oColour = vec4(uColour.rgb * (uLight.x + uLight.y * d), uColour.a);
+  vec3 c = vColour.rgb * uColour.rgb;
+#ifdef GRID
+  vec2 cell = vGround / uGrid.x;
+  vec2 w = fwidth(cell);
+  vec2 edge = abs(fract(cell - 0.5) - 0.5) / max(w, vec2(1e-4));
+  float line = 1.0 - min(min(edge.x, edge.y), 1.0);
+  // Lines thinner than a pixel fade instead of shimmering.
+  line *= clamp(1.5 - max(w.x, w.y) * 4.0, 0.0, 1.0);
+  // Alternate bands along the flight line, a cheap texture that shows speed.
+  c *= 1.0 - 0.05 * mod(floor(cell.y), 2.0);
+  c = mix(c, uGridColour, line * uGrid.y);
+#endif
+  oColour = vec4(mix(c, uFogColour, vFog), vColour.a * uColour.a);
 }
+)";
+
+// The sky: a strip of kSkyRows bands over the whole screen at the far plane; each corner's view
+// ray gives its elevation, and the colour is blended between corners (cheap per pixel).
+constexpr int kSkyRows = 24;
+const char* const kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProjection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uRows;
+out vec3 vColour;
+void main() {
+  float row = float(gl_VertexID / 2);
+  vec2 p = vec2((gl_VertexID % 2) == 0 ? -1.0 : 1.0, -1.0 + 2.0 * row / uRows);
+  vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vec3 direction = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+  float up = max(normalize(direction).y, 0.0);
+  vColour = mix(uHorizon, uTop, sqrt(up));
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec3 vColour;
+out vec4 oColour;
+void main() { oColour = vec4(vColour, 1.0); }
 )";
 
 const char* const kUiVertex = R"(#version 330 core
@@ -57,19 +115,74 @@ void main() {
 }
 )";
 
+// Built-in shapes are cut out of the quad by their distance field, a pixel of soft edge wide.
 const char* const kUiFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uColour;
 uniform float uTextured;
+uniform vec3 uShape;  // kind (0 rectangle, 1 circle, 2 ring, 3 rounded rectangle), size in pixels
 out vec4 oColour;
 void main() {
   vec4 t = uTextured > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
-  oColour = uColour * t;
+  float a = 1.0;
+  if (uShape.x > 0.5) {
+    vec2 px = (vUv - 0.5) * uShape.yz;  // pixels from the centre
+    float r = 0.5 * min(uShape.y, uShape.z);
+    float d;
+    if (uShape.x < 1.5) {
+      d = length(px) - r;
+    } else if (uShape.x < 2.5) {
+      d = abs(length(px) - r * 0.88) - r * 0.12;
+    } else {
+      float corner = min(0.3 * min(uShape.y, uShape.z), 20.0);
+      vec2 q = abs(px) - (0.5 * uShape.yz - corner);
+      d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - corner;
+    }
+    a = clamp(0.5 - d, 0.0, 1.0);
+  }
+  oColour = uColour * t * vec4(1.0, 1.0, 1.0, a);
 }
 )";
 
-glm::vec3 ToLight() { return -glm::normalize(GlRenderer::kLightDirection); }
+glm::vec3 ToLight(const glm::vec3& direction) { return -glm::normalize(direction); }
+
+// The UI shader's shape for an image's sprite name.
+int BuiltinShape(const std::string& sprite) {
+  if (sprite == kSpriteCircle) return 1;
+  if (sprite == kSpriteRing) return 2;
+  if (sprite == kSpriteRounded) return 3;
+  return 0;
+}
+
+const Environment& DefaultEnvironment() {
+  static const Environment e;
+  return e;
+}
+
+// The six planes of a view-projection's frustum (Gribb and Hartmann), as (normal, offset) with the
+// inside where dot(normal, p) + offset >= 0.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  const glm::mat4 t = glm::transpose(m);
+  std::array<glm::vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  return planes;
+}
+
+// Whether a mesh's bounds moved by `model` may show: false only when wholly outside one plane.
+bool MayShow(const std::array<glm::vec4, 6>& planes, const Mesh& mesh, const glm::mat4& model) {
+  const glm::vec3 centre = 0.5f * (mesh.boundsMin() + mesh.boundsMax());
+  const glm::vec3 half = 0.5f * (mesh.boundsMax() - mesh.boundsMin());
+  const glm::vec3 worldCentre(model * glm::vec4(centre, 1.0f));
+  const glm::mat3 linear(model);
+  // Half extents of the moved box along the world axes.
+  const glm::vec3 extent = glm::abs(linear[0]) * half.x + glm::abs(linear[1]) * half.y + glm::abs(linear[2]) * half.z;
+  for (const glm::vec4& p : planes) {
+    const glm::vec3 n(p);
+    if (glm::dot(n, worldCentre) + p.w < -glm::dot(glm::abs(n), extent)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -171,21 +284,39 @@ bool GlRenderer::Init(const std::string& fontPath) {
     Log::Error("desktop: OpenGL function " + missing + " is missing; OpenGL 3.3 core is needed");
     return false;
   }
-  meshProgram_.id = Compile("mesh", kMeshVertex, kMeshFragment);
+  const std::string plain = std::string("#version 330 core\n") + kMeshFragment;
+  const std::string grid = std::string("#version 330 core\n#define GRID 1\n") + kMeshFragment;
+  meshPrograms_[0].id = Compile("mesh", kMeshVertex, plain.c_str());
+  meshPrograms_[1].id = Compile("grid", kMeshVertex, grid.c_str());
   uiProgram_.id = Compile("UI", kUiVertex, kUiFragment);
-  if (!meshProgram_.id || !uiProgram_.id) {
+  skyProgram_.id = Compile("sky", kSkyVertex, kSkyFragment);
+  if (!meshPrograms_[0].id || !meshPrograms_[1].id || !uiProgram_.id || !skyProgram_.id) {
     Release();
     return false;
   }
-  meshProgram_.mvp = gl_.GetUniformLocation(meshProgram_.id, "uMvp");
-  meshProgram_.normalMatrix = gl_.GetUniformLocation(meshProgram_.id, "uNormalMatrix");
-  meshProgram_.colour = gl_.GetUniformLocation(meshProgram_.id, "uColour");
-  meshProgram_.light = gl_.GetUniformLocation(meshProgram_.id, "uToLight");
-  meshProgram_.lit = gl_.GetUniformLocation(meshProgram_.id, "uLight");
+  for (MeshProgram& p : meshPrograms_) {
+    p.mvp = gl_.GetUniformLocation(p.id, "uMvp");
+    p.normalMatrix = gl_.GetUniformLocation(p.id, "uNormalMatrix");
+    p.colour = gl_.GetUniformLocation(p.id, "uColour");
+    p.light = gl_.GetUniformLocation(p.id, "uToLight");
+    p.lit = gl_.GetUniformLocation(p.id, "uLight");
+    p.model = gl_.GetUniformLocation(p.id, "uModel");
+    p.camera = gl_.GetUniformLocation(p.id, "uCamera");
+    p.fog = gl_.GetUniformLocation(p.id, "uFog");
+    p.fogColour = gl_.GetUniformLocation(p.id, "uFogColour");
+    p.grid = gl_.GetUniformLocation(p.id, "uGrid");
+    p.gridColour = gl_.GetUniformLocation(p.id, "uGridColour");
+  }
+  skyProgram_.inverseViewProjection = gl_.GetUniformLocation(skyProgram_.id, "uInverseViewProjection");
+  skyProgram_.top = gl_.GetUniformLocation(skyProgram_.id, "uTop");
+  skyProgram_.horizon = gl_.GetUniformLocation(skyProgram_.id, "uHorizon");
+  skyProgram_.rows = gl_.GetUniformLocation(skyProgram_.id, "uRows");
+  gl_.GenVertexArrays(1, &skyVao_);  // the sky's corners come from gl_VertexID
   uiProgram_.projection = gl_.GetUniformLocation(uiProgram_.id, "uProjection");
   uiProgram_.colour = gl_.GetUniformLocation(uiProgram_.id, "uColour");
   uiProgram_.textured = gl_.GetUniformLocation(uiProgram_.id, "uTextured");
   uiProgram_.texture = gl_.GetUniformLocation(uiProgram_.id, "uTexture");
+  uiProgram_.shape = gl_.GetUniformLocation(uiProgram_.id, "uShape");
 
   // Line bands: positions only; the normal attribute stays at a constant (lighting is off for them).
   gl_.GenVertexArrays(1, &lineVao_);
@@ -195,7 +326,7 @@ bool GlRenderer::Init(const std::string& fontPath) {
   gl_.EnableVertexAttribArray(0);
   gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
   gl_.DisableVertexAttribArray(1);
-  gl_.VertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
+  gl_.DisableVertexAttribArray(2);
 
   // UI quads: four corners of (x, y, u, v), rewritten per quad.
   gl_.GenVertexArrays(1, &quadVao_);
@@ -228,10 +359,13 @@ void GlRenderer::Release() {
   if (lineVao_) gl_.DeleteVertexArrays(1, &lineVao_);
   if (quadVbo_) gl_.DeleteBuffers(1, &quadVbo_);
   if (quadVao_) gl_.DeleteVertexArrays(1, &quadVao_);
-  if (meshProgram_.id) gl_.DeleteProgram(meshProgram_.id);
+  for (MeshProgram& p : meshPrograms_)
+    if (p.id) gl_.DeleteProgram(p.id), p.id = 0;
   if (uiProgram_.id) gl_.DeleteProgram(uiProgram_.id);
-  lineVbo_ = lineVao_ = quadVbo_ = quadVao_ = 0;
-  meshProgram_.id = uiProgram_.id = 0;
+  if (skyProgram_.id) gl_.DeleteProgram(skyProgram_.id);
+  if (skyVao_) gl_.DeleteVertexArrays(1, &skyVao_);
+  lineVbo_ = lineVao_ = quadVbo_ = quadVao_ = skyVao_ = 0;
+  uiProgram_.id = skyProgram_.id = 0;
 }
 
 GlRenderer::~GlRenderer() {
@@ -242,8 +376,8 @@ GlRenderer::~GlRenderer() {
   Release();
 }
 
-float GlRenderer::Lighting(const glm::vec3& normal) {
-  return kAmbient + kDiffuse * std::max(glm::dot(glm::normalize(normal), ToLight()), 0.0f);
+float GlRenderer::Lighting(const glm::vec3& normal, const Environment& e) {
+  return e.ambient + e.diffuse * std::max(glm::dot(glm::normalize(normal), ToLight(e.lightDirection)), 0.0f);
 }
 
 // ---- frame -----------------------------------------------------------------------------------
@@ -267,6 +401,7 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
     gl_.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
     gl_.DepthMask(GL_TRUE);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = {};
     if (view.camera) DrawScene(view);
     DrawUi(world, view, static_cast<float>(vh) / static_cast<float>(std::max(view.height, 1)));
   }
@@ -300,12 +435,15 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh, std::uint64_t frame) {
     GpuMesh g;
     const auto& p = mesh.positions();
     const auto& n = mesh.normals();
+    const auto& c = mesh.colours();
     std::vector<float> interleaved;
-    interleaved.reserve(p.size() * 6);
+    interleaved.reserve(p.size() * 10);
     for (std::size_t i = 0; i < p.size(); ++i) {
       interleaved.insert(interleaved.end(), {p[i].x, p[i].y, p[i].z});
       const glm::vec3 normal = i < n.size() ? n[i] : glm::vec3(0, 1, 0);
       interleaved.insert(interleaved.end(), {normal.x, normal.y, normal.z});
+      const glm::vec4 colour = i < c.size() ? c[i] : glm::vec4(1.0f);
+      interleaved.insert(interleaved.end(), {colour.r, colour.g, colour.b, colour.a});
     }
     gl_.GenVertexArrays(1, &g.vao);
     gl_.GenBuffers(1, &g.vbo);
@@ -317,46 +455,102 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh, std::uint64_t frame) {
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
                    mesh.indices().data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = 10 * sizeof(float);
     gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     gl_.EnableVertexAttribArray(1);
-    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                            reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     it = meshes_.emplace(mesh.id(), g).first;
   }
   it->second.lastUsed = frame;
   return &it->second;
 }
 
-void GlRenderer::DrawMeshPart(const MeshDraw& d, const GpuMesh& g, std::size_t submesh,
-                              const glm::mat4& viewProjection) {
-  const Submesh& part = d.mesh->submeshes()[submesh];
+void GlRenderer::SetLight(const Environment& e, bool lit) {
+  mesh_->litNow = lit;
+  if (lit) gl_.Uniform2f(mesh_->lit, e.ambient, e.diffuse);
+  else gl_.Uniform2f(mesh_->lit, 1.0f, 0.0f);
+}
+
+void GlRenderer::UseMeshProgram(bool grid) {
+  MeshProgram* p = &meshPrograms_[grid ? 1 : 0];
+  if (p == mesh_ && usedNow_) return;
+  mesh_ = p;
+  usedNow_ = true;
+  gl_.UseProgram(p->id);
+}
+
+void GlRenderer::DrawMeshPart(const Part& p, const glm::mat4& viewProjection) {
+  const MeshDraw& d = *p.draw;
+  const Submesh& part = d.mesh->submeshes()[p.submesh];
   if (part.indexCount == 0) return;
-  const Material& m = d.renderer ? d.renderer->MaterialFor(submesh) : Material::Default();
+  const Material& m = d.renderer ? d.renderer->MaterialFor(p.submesh) : Material::Default();
+  UseMeshProgram(m.gridSpacing > 0.0f);
+  if (m.unlit == mesh_->litNow) SetLight(*environment_, !m.unlit);
   const glm::mat3 linear(d.model);
   const float det = glm::determinant(linear);
   // Mirrored objects turn their triangles around on screen.
   gl_.FrontFace(det < 0.0f ? GL_CW : GL_CCW);
   const glm::mat4 mvp = viewProjection * d.model;
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-  gl_.UniformMatrix4fv(meshProgram_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-  gl_.UniformMatrix3fv(meshProgram_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  gl_.Uniform4f(meshProgram_.colour, m.colour.r, m.colour.g, m.colour.b, std::clamp(m.colour.a, 0.0f, 1.0f));
-  gl_.BindVertexArray(g.vao);
+  gl_.UniformMatrix4fv(mesh_->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  gl_.UniformMatrix4fv(mesh_->model, 1, GL_FALSE, glm::value_ptr(d.model));
+  gl_.UniformMatrix3fv(mesh_->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  gl_.Uniform4f(mesh_->colour, m.colour.r, m.colour.g, m.colour.b, std::clamp(m.colour.a, 0.0f, 1.0f));
+  if (m.gridSpacing > 0.0f) {
+    gl_.Uniform2f(mesh_->grid, m.gridSpacing, std::clamp(m.gridColour.a, 0.0f, 1.0f));
+    gl_.Uniform3f(mesh_->gridColour, m.gridColour.r, m.gridColour.g, m.gridColour.b);
+  }
+  gl_.BindVertexArray(p.gpu->vao);
   gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+  stats_.triangles += part.indexCount / 3;
+}
+
+void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) {
+  // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
+  gl_.UseProgram(skyProgram_.id);
+  const glm::mat4 inverse = glm::inverse(viewProjection);
+  gl_.UniformMatrix4fv(skyProgram_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  gl_.Uniform3f(skyProgram_.top, e.skyTop.r, e.skyTop.g, e.skyTop.b);
+  gl_.Uniform3f(skyProgram_.horizon, e.skyHorizon.r, e.skyHorizon.g, e.skyHorizon.b);
+  gl_.DepthFunc(GL_LEQUAL);
+  gl_.DepthMask(GL_FALSE);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Uniform1f(skyProgram_.rows, static_cast<float>(kSkyRows));
+  gl_.BindVertexArray(skyVao_);
+  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (kSkyRows + 1));
+  ++stats_.drawCalls;
+  gl_.DepthMask(GL_TRUE);
+  gl_.DepthFunc(GL_LESS);
+  gl_.Enable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawScene(const FrameView& view) {
+  const Environment& env = view.environment ? *view.environment : DefaultEnvironment();
+  environment_ = &env;
   const glm::mat4 viewProjection = view.projection * view.view;
   const glm::mat4 cameraToWorld = glm::inverse(view.view);
   const glm::vec3 cameraPosition(cameraToWorld[3]);
   const glm::vec3 cameraForward = -glm::vec3(cameraToWorld[2]);  // GL view space looks down -z
+  const std::array<glm::vec4, 6> frustum = FrustumPlanes(viewProjection);
 
-  gl_.UseProgram(meshProgram_.id);
-  const glm::vec3 toLight = ToLight();
-  gl_.Uniform3f(meshProgram_.light, toLight.x, toLight.y, toLight.z);
-  gl_.Uniform2f(meshProgram_.lit, kAmbient, kDiffuse);
+  // The frame's light, camera and fog in both mesh programs.
+  const glm::vec3 toLight = ToLight(env.lightDirection);
+  const float fogRange = env.fogEnd - env.fogStart;
+  const glm::vec3 fogColour = env.sky ? env.skyHorizon : env.fogColour;
+  for (bool grid : {true, false}) {
+    usedNow_ = false;
+    UseMeshProgram(grid);
+    gl_.Uniform3f(mesh_->light, toLight.x, toLight.y, toLight.z);
+    SetLight(env, true);
+    gl_.Uniform3f(mesh_->camera, cameraPosition.x, cameraPosition.y, cameraPosition.z);
+    gl_.Uniform3f(mesh_->fog, env.fogStart, env.fog() ? 1.0f / fogRange : 0.0f, env.fog() ? 1.0f : 0.0f);
+    gl_.Uniform3f(mesh_->fogColour, fogColour.r, fogColour.g, fogColour.b);
+  }
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LESS);
   gl_.Enable(GL_CULL_FACE);
@@ -364,35 +558,48 @@ void GlRenderer::DrawScene(const FrameView& view) {
   gl_.Disable(GL_BLEND);
   gl_.DepthMask(GL_TRUE);
 
+  opaque_.clear();
   blended_.clear();
   for (const MeshDraw& d : view.meshes) {
     // An object scaled to nothing has no surface to show (and no normal matrix).
     if (std::fabs(glm::determinant(glm::mat3(d.model))) < 1e-12f) continue;
-    GpuMesh* g = Upload(*d.mesh, view.frame);
+    if (!MayShow(frustum, *d.mesh, d.model)) {
+      ++stats_.culled;
+      continue;
+    }
+    const GpuMesh* g = Upload(*d.mesh, view.frame);
+    // Opaque parts go front to back by the far side of their bounds, so that a wide ground under
+    // the camera comes after the trees that hide much of it; blended ones back to front by centre.
+    const glm::vec3 centre(d.model * glm::vec4(0.5f * (d.mesh->boundsMin() + d.mesh->boundsMax()), 1.0f));
+    const float radius = glm::length(glm::mat3(d.model) * (0.5f * (d.mesh->boundsMax() - d.mesh->boundsMin())));
+    const float depth = glm::dot(centre - cameraPosition, cameraForward);
     for (std::size_t i = 0; i < d.mesh->submeshes().size(); ++i) {
       const Material& m = d.renderer ? d.renderer->MaterialFor(i) : Material::Default();
       if (m.colour.a <= 0.0f) continue;
-      if (m.colour.a < 1.0f) {
-        blended_.push_back({&d, i, glm::dot(glm::vec3(d.model[3]) - cameraPosition, cameraForward)});
-        continue;
-      }
-      DrawMeshPart(d, *g, i, viewProjection);
+      if (m.colour.a < 1.0f) blended_.push_back({&d, i, depth, g});
+      else opaque_.push_back({&d, i, depth + radius, g});
     }
   }
+  // Near to far, so hidden pixels fail the depth test before they are shaded (the software
+  // rasteriser pays for every shaded pixel).
+  std::sort(opaque_.begin(), opaque_.end(), [](const Part& a, const Part& b) { return a.depth < b.depth; });
+  for (const Part& p : opaque_) DrawMeshPart(p, viewProjection);
   gl_.FrontFace(GL_CCW);
 
   DrawLines(view, viewProjection, false);
+  if (env.sky) {
+    DrawSky(env, viewProjection);
+    usedNow_ = false;  // the next mesh part puts its program back
+  }
 
   if (!blended_.empty() || !view.lines.empty()) {
     gl_.Enable(GL_BLEND);
     gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl_.DepthMask(GL_FALSE);
     DrawLines(view, viewProjection, true);
-    gl_.UseProgram(meshProgram_.id);
-    gl_.Uniform2f(meshProgram_.lit, kAmbient, kDiffuse);
-    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
-    for (const Blended& b : blended_)
-      DrawMeshPart(*b.draw, *Upload(*b.draw->mesh, view.frame), b.submesh, viewProjection);
+    usedNow_ = false;
+    std::sort(blended_.begin(), blended_.end(), [](const Part& a, const Part& b) { return a.depth > b.depth; });
+    for (const Part& p : blended_) DrawMeshPart(p, viewProjection);
     gl_.FrontFace(GL_CCW);
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_BLEND);
@@ -406,11 +613,14 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
   const glm::mat4 cameraToWorld = glm::inverse(view.view);
   const glm::vec3 cameraPosition(cameraToWorld[3]);
   const glm::vec3 cameraRight(cameraToWorld[0]);
-  gl_.UseProgram(meshProgram_.id);
-  gl_.Uniform2f(meshProgram_.lit, 1.0f, 0.0f);
-  gl_.UniformMatrix4fv(meshProgram_.mvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  UseMeshProgram(false);
+  SetLight(*environment_, false);
+  gl_.UniformMatrix4fv(mesh_->mvp, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  const glm::mat4 identity4(1.0f);
+  gl_.UniformMatrix4fv(mesh_->model, 1, GL_FALSE, glm::value_ptr(identity4));
   const glm::mat3 identity(1.0f);
-  gl_.UniformMatrix3fv(meshProgram_.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
+  gl_.UniformMatrix3fv(mesh_->normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
+  gl_.VertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
   gl_.Disable(GL_CULL_FACE);  // a band's winding depends on which way it runs
   gl_.BindVertexArray(lineVao_);
   gl_.BindBuffer(GL_ARRAY_BUFFER, lineVbo_);
@@ -432,13 +642,17 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
     }
     gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(glm::vec3)),
                    lineVertices_.data(), GL_STREAM_DRAW);
-    gl_.Uniform4f(meshProgram_.colour, r.material.colour.r, r.material.colour.g, r.material.colour.b, alpha);
+    gl_.Uniform4f(mesh_->colour, r.material.colour.r, r.material.colour.g, r.material.colour.b, alpha);
     gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(lineVertices_.size()));
+    ++stats_.drawCalls;
   }
   gl_.Enable(GL_CULL_FACE);
 }
 
-void GlRenderer::DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture) {
+void GlRenderer::DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture, int shape,
+                          float pixelsPerUnit) {
+  const glm::vec2 pixels = (max - min) * pixelsPerUnit;
+  gl_.Uniform3f(uiProgram_.shape, static_cast<float>(shape), pixels.x, pixels.y);
   // Texture rows are top-down: the top edge takes v = 0.
   const float v[16] = {min.x, min.y, 0.0f, 1.0f, max.x, min.y, 1.0f, 1.0f,
                        min.x, max.y, 0.0f, 0.0f, max.x, max.y, 1.0f, 0.0f};
@@ -493,7 +707,7 @@ void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint
   glm::vec2 min(r.min.x + (r.width() - extent.x) * col, r.min.y + (r.height() - extent.y) * row);
   // Whole drawable pixels keep the glyphs sharp.
   min = glm::round(min * pixelsPerUnit) / pixelsPerUnit;
-  DrawQuad(min, min + extent, item.color, e.texture);
+  DrawQuad(min, min + extent, item.color, e.texture, 0, pixelsPerUnit);
 }
 
 void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit) {
@@ -520,14 +734,17 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
       continue;
     }
     glm::vec2 min = item.screenRect.min, max = item.screenRect.max;
+    int shape = 0;
     if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
-      // No pictures are loaded on the desktop: an image shows as a rectangle of its colour.
+      // No pictures are loaded on the desktop: an image shows as a rectangle of its colour, or as
+      // one of the built-in shapes its sprite names.
       const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
       if (image->fill == ImageFill::Horizontal) max.x = min.x + (max.x - min.x) * fill;
       if (image->fill == ImageFill::Vertical) max.y = min.y + (max.y - min.y) * fill;
+      shape = BuiltinShape(image->sprite);
     }
     if (max.x <= min.x || max.y <= min.y) continue;
-    DrawQuad(min, max, item.color, 0);
+    DrawQuad(min, max, item.color, 0, shape, pixelsPerUnit);
   }
   gl_.Disable(GL_BLEND);
 }

@@ -2,10 +2,13 @@
 // The desktop's drawing backend: OpenGL 3.3 core into the window's context.
 //
 // Each frame: the logical screen's box in the window (aspect kept, black bars outside) is cleared
-// with the camera's background; the 3D scene is drawn from the main camera (opaque meshes, then
-// line strips as camera-facing bands, then blended meshes far to near), lit by one directional
-// light plus ambient; then the UI draw list on top in screen space (images as rectangles of their
-// colour, texts through SDL_ttf), with the opacity the canvas groups give; then the frame is shown.
+// with the camera's background; the 3D scene is drawn from the main camera (opaque meshes sorted by
+// mesh and material, the sky gradient behind them where the world's Environment asks for one, line
+// strips as camera-facing bands, then blended meshes far to near), lit by the Environment's
+// directional light plus ambient and faded by its fog; meshes wholly outside the camera's view are
+// skipped. Then the UI draw list on top in screen space (images as rectangles of their colour, or
+// the built-in round shapes, texts through SDL_ttf), with the opacity the canvas groups give; then
+// the frame is shown.
 //
 // Meshes go to the GPU once per Mesh::id() and text textures are cached; both are dropped when
 // unused for a few seconds. Colours are written as given (no gamma conversion). No pictures are
@@ -43,16 +46,28 @@ struct Screenshot {
   glm::u8vec4 AtScreenPoint(glm::vec2 point, glm::ivec2 logical) const;
   // Writes a BMP file (for looking at a test's frame); false, logged, on failure.
   bool SaveBmp(const std::string& path) const;
+  // Writes an 8-bit RGB PNG file, top row first; false, logged, on failure.
+  bool SavePng(const std::string& path) const;
+  // Reads a PNG file written by SavePng (or any 8-bit RGB/RGBA PNG); empty, logged, on failure.
+  static Screenshot LoadPng(const std::string& path);
 };
 
 class GlRenderer final : public Renderer {
   struct Private {};
 
  public:
-  // The direction light travels in, world space (from above, the left and behind the camera).
+  // The default Environment's light: the way it travels, world space (from above, the left and
+  // behind the camera), and its ambient and diffuse shares.
   static constexpr glm::vec3 kLightDirection{0.35f, -0.8f, 0.5f};
   static constexpr float kAmbient = 0.45f;  // light on faces turned away from it, 0..1
   static constexpr float kDiffuse = 0.55f;  // added on faces turned to it
+
+  // What the last frame drew of the 3D scene.
+  struct Stats {
+    std::size_t drawCalls = 0;  // mesh parts and line bands
+    std::size_t culled = 0;     // mesh renderers outside the view
+    std::size_t triangles = 0;
+  };
 
   // Needs the window's context current (it is after DesktopWindow::Open). Null, with an error
   // logged, when an entry point is missing or a shader does not build. `fontPath` as FindUiFont.
@@ -68,8 +83,10 @@ class GlRenderer final : public Renderer {
   void CaptureNextFrame() { captureNext_ = true; }
   const Screenshot& lastCapture() const { return capture_; }
 
-  // The brightness factor a face with unit world normal `normal` is drawn with.
-  static float Lighting(const glm::vec3& normal);
+  // The brightness factor a face with unit world normal `normal` is drawn with under `environment`.
+  static float Lighting(const glm::vec3& normal, const Environment& environment = {});
+
+  const Stats& lastStats() const { return stats_; }
 
   std::size_t gpuMeshCount() const { return meshes_.size(); }
   const TextCache& texts() const { return *texts_; }
@@ -81,28 +98,40 @@ class GlRenderer final : public Renderer {
     GLuint ebo = 0;
     std::uint64_t lastUsed = 0;
   };
-  struct Blended {
+  struct Part {
     const MeshDraw* draw;
     std::size_t submesh;
-    float depth;  // distance in front of the camera
+    float depth;  // distance in front of the camera (blended parts are drawn far to near)
+    const GpuMesh* gpu;
   };
   struct MeshProgram {
     GLuint id = 0;
-    GLint mvp = -1, normalMatrix = -1, colour = -1, light = -1, lit = -1;
+    GLint mvp = -1, model = -1, normalMatrix = -1, colour = -1, light = -1, lit = -1;
+    GLint camera = -1, fog = -1, fogColour = -1, grid = -1, gridColour = -1;
+    bool litNow = true;  // what its light uniform holds
+  };
+  struct SkyProgram {
+    GLuint id = 0;
+    GLint inverseViewProjection = -1, top = -1, horizon = -1, rows = -1;
   };
   struct UiProgram {
     GLuint id = 0;
-    GLint projection = -1, colour = -1, textured = -1, texture = -1;
+    GLint projection = -1, colour = -1, textured = -1, texture = -1, shape = -1;
   };
 
   bool Init(const std::string& fontPath);
   GLuint Compile(const char* name, const char* vertex, const char* fragment);
   GpuMesh* Upload(const Mesh& mesh, std::uint64_t frame);
   void DrawScene(const FrameView& view);
-  void DrawMeshPart(const MeshDraw& d, const GpuMesh& g, std::size_t submesh, const glm::mat4& viewProjection);
+  void DrawSky(const Environment& environment, const glm::mat4& viewProjection);
+  void DrawMeshPart(const Part& part, const glm::mat4& viewProjection);
+  void SetLight(const Environment& environment, bool lit);
+  // Makes the plain or the grid program current (mesh_).
+  void UseMeshProgram(bool grid);
   void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
   void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
-  void DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture);
+  void DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture, int shape,
+                float pixelsPerUnit);
   void DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint64_t frame);
   void Capture(int x, int y, int width, int height);
   void CheckErrors();
@@ -111,14 +140,21 @@ class GlRenderer final : public Renderer {
   GlApi gl_;
   SDL_Window* window_;
   std::weak_ptr<const void> context_;  // expires with the window's GL context
-  MeshProgram meshProgram_;
+  MeshProgram meshPrograms_[2];  // plain, and with the ground's grid
+  MeshProgram* mesh_ = &meshPrograms_[0];  // the one in use
+  bool usedNow_ = false;                    // mesh_ is the GL program in use
   UiProgram uiProgram_;
+  SkyProgram skyProgram_;
+  GLuint skyVao_ = 0;
+  Stats stats_;
+  const Environment* environment_ = nullptr;  // of the frame being drawn
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   GLuint lineVao_ = 0, lineVbo_ = 0;
   GLuint quadVao_ = 0, quadVbo_ = 0;
   std::unique_ptr<TextCache> texts_;
   // Reused every frame.
-  std::vector<Blended> blended_;
+  std::vector<Part> opaque_;
+  std::vector<Part> blended_;
   std::vector<glm::vec3> lineVertices_;
   bool captureNext_ = false;
   Screenshot capture_;

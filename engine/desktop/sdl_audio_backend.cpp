@@ -5,14 +5,22 @@
 #include <SDL.h>
 
 #include "engine/core/log.hpp"
+#include "engine/desktop/quiet_stderr.hpp"
 
 namespace eng {
 
+
 SdlAudioBackend::SdlAudioBackend() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(std::string("desktop: no audio (") + SDL_GetError() + "); sounds are silent");
-    return;
+  std::string why;
+  {
+    QuietStderr quiet;
+    why = Open();
   }
+  if (!why.empty()) Log::Warning("desktop: sound is off (" + why + ")");
+}
+
+std::string SdlAudioBackend::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("no audio: ") + SDL_GetError();
   subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = mixer_.outputRate();
@@ -25,12 +33,13 @@ SdlAudioBackend::SdlAudioBackend() {
   // No changes allowed: SDL converts our mono float stream to whatever the device wants.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    Log::Warning(std::string("desktop: no audio device (") + SDL_GetError() + "); sounds are silent");
+    const std::string why = std::string("no audio device: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
-    return;
+    return why;
   }
   SDL_PauseAudioDevice(device_, 0);
+  return {};
 }
 
 SdlAudioBackend::~SdlAudioBackend() {

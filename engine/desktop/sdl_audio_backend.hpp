@@ -5,6 +5,7 @@
 // Without a usable device (no sound server, a CI machine) it logs one warning and plays nothing;
 // the audio system keeps every source's timing either way.
 #include <cstdint>
+#include <string>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/desktop/audio_mixer.hpp"
@@ -28,6 +29,8 @@ class SdlAudioBackend final : public AudioBackend {
   void Stop(std::uint64_t id) override;
 
  private:
+  // Starts SDL's audio and opens the default device; the reason when there is none.
+  std::string Open();
   // SDL's audio thread.
   static void Fill(void* self, std::uint8_t* stream, int bytes);
 

@@ -110,6 +110,68 @@ Builder MakeCylinder() {
   return b;
 }
 
+Builder MakeCone() {
+  constexpr int kSegments = 16;
+  constexpr float r = 0.5f, h = 1.0f;
+  Builder b;
+  // The side's normals lean up by the slope (rise r over run 2h).
+  for (int seg = 0; seg < kSegments; ++seg) {
+    const float a0 = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+    const float a1 = 2.0f * kPi * static_cast<float>(seg + 1) / kSegments;
+    const float am = 0.5f * (a0 + a1);
+    const auto normal = [](float a) { return glm::vec3(std::cos(a) * 2.0f * h, r, std::sin(a) * 2.0f * h); };
+    const std::uint32_t p0 = b.Vertex(glm::vec3(std::cos(a0) * r, -h, std::sin(a0) * r), normal(a0));
+    const std::uint32_t p1 = b.Vertex(glm::vec3(std::cos(a1) * r, -h, std::sin(a1) * r), normal(a1));
+    const std::uint32_t tip = b.Vertex(glm::vec3(0, h, 0), normal(am));
+    b.Triangle(p0, p1, tip);
+  }
+  const glm::vec3 down(0, -1, 0);
+  const std::uint32_t centre = b.Vertex(glm::vec3(0, -h, 0), down);
+  for (int seg = 0; seg <= kSegments; ++seg) {
+    const float a = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+    b.Vertex(glm::vec3(std::cos(a) * r, -h, std::sin(a) * r), down);
+  }
+  for (int seg = 0; seg < kSegments; ++seg)
+    b.Triangle(centre, centre + 1 + static_cast<std::uint32_t>(seg), centre + 2 + static_cast<std::uint32_t>(seg));
+  return b;
+}
+
+Builder MakeBall() {
+  constexpr int kSegments = 8, kRings = 6;
+  constexpr float r = 0.5f;
+  Builder b;
+  for (int ring = 0; ring <= kRings; ++ring) {
+    const float theta = kPi * static_cast<float>(ring) / kRings;
+    for (int seg = 0; seg <= kSegments; ++seg) {
+      const float phi = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+      const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+      b.Vertex(n * r, n);
+    }
+  }
+  const auto at = [](int ring, int seg) { return static_cast<std::uint32_t>(ring * (kSegments + 1) + seg); };
+  for (int ring = 0; ring < kRings; ++ring)
+    for (int seg = 0; seg < kSegments; ++seg) {
+      const std::uint32_t a = at(ring, seg), bb = at(ring, seg + 1), c = at(ring + 1, seg + 1), d = at(ring + 1, seg);
+      if (ring != 0) b.Triangle(a, bb, c);
+      if (ring != kRings - 1) b.Triangle(a, c, d);
+    }
+  return b;
+}
+
+Builder MakeDisc() {
+  constexpr int kSegments = 20;
+  Builder b;
+  const glm::vec3 up(0, 1, 0);
+  const std::uint32_t centre = b.Vertex(glm::vec3(0), up);
+  for (int seg = 0; seg <= kSegments; ++seg) {
+    const float a = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+    b.Vertex(glm::vec3(std::cos(a) * 0.5f, 0, std::sin(a) * 0.5f), up);
+  }
+  for (int seg = 0; seg < kSegments; ++seg)
+    b.Triangle(centre, centre + 1 + static_cast<std::uint32_t>(seg), centre + 2 + static_cast<std::uint32_t>(seg));
+  return b;
+}
+
 Builder MakeQuad() {
   Builder b;
   b.Face({glm::vec3(-0.5f, -0.5f, 0), glm::vec3(0.5f, -0.5f, 0), glm::vec3(0.5f, 0.5f, 0), glm::vec3(-0.5f, 0.5f, 0)},
@@ -131,6 +193,9 @@ std::shared_ptr<const Mesh> MakePrimitive(MeshShape shape) {
     case MeshShape::Cylinder: b = MakeCylinder(); break;
     case MeshShape::Quad: b = MakeQuad(); break;
     case MeshShape::Floor: b = MakeFloor(); break;
+    case MeshShape::Cone: b = MakeCone(); break;
+    case MeshShape::Ball: b = MakeBall(); break;
+    case MeshShape::Disc: b = MakeDisc(); break;
   }
   return Mesh::Create(MeshShapeName(shape), std::move(b.positions), std::move(b.normals), std::move(b.indices));
 }
@@ -149,6 +214,9 @@ const char* MeshShapeName(MeshShape shape) {
     case MeshShape::Cylinder: return "Cylinder";
     case MeshShape::Quad: return "Quad";
     case MeshShape::Floor: return "Floor";
+    case MeshShape::Cone: return "Cone";
+    case MeshShape::Ball: return "Ball";
+    case MeshShape::Disc: return "Disc";
   }
   return "?";
 }
@@ -156,12 +224,21 @@ const char* MeshShapeName(MeshShape shape) {
 std::shared_ptr<const Mesh> Mesh::Create(std::string name, std::vector<glm::vec3> positions,
                                          std::vector<glm::vec3> normals, std::vector<std::uint32_t> indices,
                                          std::vector<Submesh> submeshes) {
+  return Create(std::move(name), std::move(positions), std::move(normals), {}, std::move(indices),
+                std::move(submeshes));
+}
+
+std::shared_ptr<const Mesh> Mesh::Create(std::string name, std::vector<glm::vec3> positions,
+                                         std::vector<glm::vec3> normals, std::vector<glm::vec4> colours,
+                                         std::vector<std::uint32_t> indices, std::vector<Submesh> submeshes) {
   const auto fail = [&name](const std::string& why) {
     Log::Error("mesh " + name + ": " + why);
     return std::shared_ptr<const Mesh>();
   };
   if (normals.size() != positions.size())
     return fail(std::to_string(normals.size()) + " normals for " + std::to_string(positions.size()) + " positions");
+  if (!colours.empty() && colours.size() != positions.size())
+    return fail(std::to_string(colours.size()) + " colours for " + std::to_string(positions.size()) + " positions");
   if (indices.size() % 3 != 0) return fail(std::to_string(indices.size()) + " indices is not a whole number of triangles");
   for (std::uint32_t i : indices)
     if (i >= positions.size()) return fail("index " + std::to_string(i) + " is outside the positions");
@@ -186,15 +263,17 @@ std::shared_ptr<const Mesh> Mesh::Create(std::string name, std::vector<glm::vec3
   }
   mesh->positions_ = std::move(positions);
   mesh->normals_ = std::move(normals);
+  mesh->colours_ = std::move(colours);
   mesh->indices_ = std::move(indices);
   mesh->submeshes_ = std::move(submeshes);
   return mesh;
 }
 
 const std::shared_ptr<const Mesh>& Mesh::Primitive(MeshShape shape) {
-  static const std::array<std::shared_ptr<const Mesh>, 5> cache = {
-      MakePrimitive(MeshShape::Box), MakePrimitive(MeshShape::Sphere), MakePrimitive(MeshShape::Cylinder),
-      MakePrimitive(MeshShape::Quad), MakePrimitive(MeshShape::Floor)};
+  static const std::array<std::shared_ptr<const Mesh>, kMeshShapeCount> cache = {
+      MakePrimitive(MeshShape::Box),   MakePrimitive(MeshShape::Sphere), MakePrimitive(MeshShape::Cylinder),
+      MakePrimitive(MeshShape::Quad),  MakePrimitive(MeshShape::Floor),  MakePrimitive(MeshShape::Cone),
+      MakePrimitive(MeshShape::Ball),  MakePrimitive(MeshShape::Disc)};
   return cache[static_cast<std::size_t>(shape)];
 }
 

@@ -5,6 +5,7 @@
 // shows them; a backend may cache its GPU copy by Mesh::id(). Coordinates are the engine's: x right,
 // y up, z forward. Triangles are ordered so that cross(b - a, c - a) points into the solid; seen
 // from outside they run counter-clockwise on screen, OpenGL's default front face.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,10 +15,17 @@
 
 namespace eng {
 
-// A surface look. Colours are linear rgba in 0..1; alpha below 1 draws blended.
+// A surface look. Colours are linear rgba in 0..1; alpha below 1 draws blended. A mesh with vertex
+// colours is drawn with each vertex's colour times the material's.
 struct Material {
   std::string name = "Default";
   glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+  // Lines of `gridColour` (its alpha is their strength) every `gridSpacing` metres of world x and z;
+  // 0: none. A plain ground with a grid shows speed and distance.
+  float gridSpacing = 0.0f;
+  glm::vec4 gridColour{0.0f, 0.0f, 0.0f, 0.0f};
+  // Drawn at full colour whatever the light (the blob shadow, clouds).
+  bool unlit = false;
   bool operator==(const Material&) const = default;
 
   // Opaque white: what a renderer draws with when it has no material for a part of its mesh.
@@ -30,7 +38,11 @@ struct Material {
 //   Cylinder  diameter 1, 2 long along y (from -1 to 1), capped
 //   Quad      1 x 1 in the xy plane, facing -z (towards a camera looking along +z)
 //   Floor     10 x 10 in the xz plane, facing +y
-enum class MeshShape { Box, Sphere, Cylinder, Quad, Floor };
+//   Cone      base diameter 1 at y = -1, apex at y = 1 (the cylinder's size), capped
+//   Ball      diameter 1, a coarse sphere (8 x 6 faces) for scenery drawn by the hundred
+//   Disc      diameter 1 in the xz plane, facing +y
+enum class MeshShape { Box, Sphere, Cylinder, Quad, Floor, Cone, Ball, Disc };
+inline constexpr std::size_t kMeshShapeCount = 8;
 
 const char* MeshShapeName(MeshShape shape);
 
@@ -48,6 +60,10 @@ class Mesh {
   static std::shared_ptr<const Mesh> Create(std::string name, std::vector<glm::vec3> positions,
                                             std::vector<glm::vec3> normals, std::vector<std::uint32_t> indices,
                                             std::vector<Submesh> submeshes = {});
+  // The same with one colour per position (empty: none, drawn white).
+  static std::shared_ptr<const Mesh> Create(std::string name, std::vector<glm::vec3> positions,
+                                            std::vector<glm::vec3> normals, std::vector<glm::vec4> colours,
+                                            std::vector<std::uint32_t> indices, std::vector<Submesh> submeshes = {});
   // The shared mesh of a built-in shape, made on first use (main thread).
   static const std::shared_ptr<const Mesh>& Primitive(MeshShape shape);
 
@@ -57,6 +73,8 @@ class Mesh {
   const std::vector<glm::vec3>& positions() const { return positions_; }
   // Unit length, one per position.
   const std::vector<glm::vec3>& normals() const { return normals_; }
+  // Linear rgba, one per position; empty when the mesh has none.
+  const std::vector<glm::vec4>& colours() const { return colours_; }
   // Three per triangle.
   const std::vector<std::uint32_t>& indices() const { return indices_; }
   const std::vector<Submesh>& submeshes() const { return submeshes_; }
@@ -70,6 +88,7 @@ class Mesh {
   std::string name_;
   std::vector<glm::vec3> positions_;
   std::vector<glm::vec3> normals_;
+  std::vector<glm::vec4> colours_;
   std::vector<std::uint32_t> indices_;
   std::vector<Submesh> submeshes_;
   glm::vec3 boundsMin_{0.0f};

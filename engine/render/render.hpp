@@ -5,6 +5,7 @@
 // The screen size is the world's (World::screenWidth/screenHeight, set with World::SetScreenSize).
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/mesh_builder.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"

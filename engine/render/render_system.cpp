@@ -60,6 +60,7 @@ void RenderSystem::Render(World& world) {
   view.frame = world.frameCount();
   view.width = world.screenWidth();
   view.height = world.screenHeight();
+  view.environment = &environment_;
   meshDraws_.clear();
   lineDraws_.clear();
   if (const Camera* cam = mainCamera()) {

@@ -27,6 +27,10 @@ class RenderSystem final : public System {
   // Takes the backend; null puts a NullRenderer back. Returns the backend now in use.
   Renderer* SetRenderer(std::unique_ptr<Renderer> renderer);
 
+  // Light, sky and fog; the scene sets them when it is built (a new world starts with the defaults).
+  Environment& environment() { return environment_; }
+  const Environment& environment() const { return environment_; }
+
   // The active-and-enabled camera with the highest depth (ties: the one enabled last), or nullptr.
   Camera* mainCamera() const;
   // Active-and-enabled cameras and renderers, in the order they were enabled.
@@ -53,6 +57,7 @@ class RenderSystem final : public System {
   static void Unlink(std::vector<T*>& list, T* item);
 
   std::unique_ptr<Renderer> renderer_;
+  Environment environment_;
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> meshes_;
   std::vector<LineStripRenderer*> lines_;

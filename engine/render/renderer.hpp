@@ -20,6 +20,26 @@ namespace eng {
 
 class World;
 
+// The light, sky and fog of the world, set by the scene (RenderSystem::environment()). The defaults
+// are a plain light with no sky and no fog: the camera's background fills the screen.
+struct Environment {
+  glm::vec3 lightDirection{0.35f, -0.8f, 0.5f};  // the way light travels, world space
+  float ambient = 0.45f;                          // light on faces turned away from it, 0..1
+  float diffuse = 0.55f;                          // added on faces turned to it
+  // A gradient from `skyHorizon` (at and below the horizon) to `skyTop` (straight up) behind the
+  // scene instead of the camera's flat background.
+  bool sky = false;
+  glm::vec3 skyTop{0.25f, 0.5f, 0.9f};
+  glm::vec3 skyHorizon{0.75f, 0.85f, 0.95f};
+  // Surfaces fade into `fogColour` from fogStart to fogEnd metres from the camera; fogEnd <= fogStart
+  // turns fog off. With a sky, fog takes the horizon's colour so far hills melt into it.
+  float fogStart = 0.0f;
+  float fogEnd = 0.0f;
+  glm::vec3 fogColour{0.75f, 0.85f, 0.95f};
+
+  bool fog() const { return fogEnd > fogStart; }
+};
+
 struct MeshDraw {
   const MeshRenderer* renderer = nullptr;  // materials: renderer->MaterialFor(submesh)
   const Mesh* mesh = nullptr;              // never null
@@ -39,6 +59,7 @@ struct FrameView {
   glm::mat4 view{1.0f};            // the camera's view and projection (identity without a camera)
   glm::mat4 projection{1.0f};
   glm::vec4 background{0.0f, 0.0f, 0.0f, 1.0f};  // the camera's, black without one
+  const Environment* environment = nullptr;        // never null during DrawFrame
   std::span<const MeshDraw> meshes;              // empty without a camera
   std::span<const LineDraw> lines;
 };

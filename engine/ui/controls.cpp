@@ -1,5 +1,6 @@
 #include "engine/ui/controls.hpp"
 
+#include "engine/ui/event_system.hpp"
 #include "engine/ui/rect.hpp"
 
 namespace eng {
@@ -13,7 +14,9 @@ void Button::HandlePointerDown(const PointerEvent&) { pressed_ = IsInteractable(
 void Button::HandlePointerUp(const PointerEvent&) { pressed_ = false; }
 
 void Button::HandlePointerClick(const PointerEvent&) {
-  if (IsInteractable()) onClick.Invoke();
+  if (!IsInteractable()) return;
+  if (auto* ui = World::Current().FindSystem<UiEventSystem>()) ui->buttonClicked.Invoke();
+  onClick.Invoke();
 }
 
 bool Toggle::IsInteractable() const {

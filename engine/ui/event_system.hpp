@@ -79,6 +79,10 @@ class UiEventSystem final : public System {
 
   void SetWorldRaycaster(WorldRaycaster raycaster) { raycaster_ = std::move(raycaster); }
 
+  // Raised for every click an interactable button takes, before its own onClick (the game's
+  // click sound listens here, so no button needs wiring of its own).
+  Event<> buttonClicked;
+
   // The object of the topmost UI element under the point, or null.
   SceneObject* RaycastUi(glm::vec2 screenPoint);
   // The UI element, or else the world raycaster's object, under the point.

@@ -27,6 +27,12 @@ class Graphic : public Behaviour {
 
 enum class ImageFill { None, Horizontal, Vertical };
 
+// Sprite names every backend draws without a picture: a disc, a ring and a rectangle with round
+// corners, filling the image's rectangle (the round ones at its shorter side).
+inline constexpr const char* kSpriteCircle = "Builtin/Circle";
+inline constexpr const char* kSpriteRing = "Builtin/Ring";
+inline constexpr const char* kSpriteRounded = "Builtin/Rounded";
+
 class Image final : public Graphic {
  public:
   // Resource name of the picture ("UI/Icons/coin"); empty draws a plain rectangle of `color`.

@@ -7,6 +7,7 @@
 #include "game/content/ad_content.hpp"
 #include "game/content/compliance_content.hpp"
 #include "game/content/content.hpp"
+#include "game/core/ui_sounds.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/ui_content.hpp"
 #include "game/screens/treasure_wnd.hpp"
@@ -126,6 +127,7 @@ void BuildMenuScene(eng::Scene&) {
   eng::SceneObject* group = BuildMenuGroup();
   AddAdManager();
   AddComplianceContent(*group);  // after the ad manager: the reporter reads its parameters
+  eng::SceneObject::Create("UiSounds")->AddComponent<UiSounds>();
 }
 
 eng::SceneObject* BuildMenuGroup() {

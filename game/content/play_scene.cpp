@@ -16,7 +16,9 @@
 #include "game/content/content.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/flight_content.hpp"
+#include "game/content/flight_world.hpp"
 #include "game/core/audio_mgr.hpp"
+#include "game/core/ui_sounds.hpp"
 #include "game/economy/data_so.hpp"
 #include "game/gameplay/camera_handler.hpp"
 #include "game/gameplay/distance_counter.hpp"
@@ -71,8 +73,7 @@ void BuildLandscape() {
   SceneObject* ground = SceneObject::Create("Ground");
   ground->SetPosition(glm::vec3(0.0f, flight_content::kGroundHeight, 0.0f));
   ground->SetLocalScale(glm::vec3(200.0f, 1.0f, 200.0f));  // the floor mesh is 10 x 10 at scale 1
-  ground->AddComponent<eng::PlaneCollider>();
-  ground->AddComponent<MeshRenderer>(MeshShape::Floor, std::vector<Material>{Look("Grass", 0.35f, 0.6f, 0.3f)});
+  ground->AddComponent<eng::PlaneCollider>();  // its grass is drawn by the scenery (flight_world)
 
   // The hill under the slingshot: from the valley floor up to kHillTop, from z = -30 to kHillEdgeZ.
   const float height = flight_content::kHillTop - flight_content::kGroundHeight;
@@ -81,16 +82,13 @@ void BuildLandscape() {
   hill->SetPosition(glm::vec3(0.0f, flight_content::kHillTop - height * 0.5f, flight_content::kHillEdgeZ - depth * 0.5f));
   hill->SetLocalScale(glm::vec3(60.0f, height, depth));
   hill->AddComponent<eng::BoxCollider>();
-  hill->AddComponent<MeshRenderer>(MeshShape::Box, std::vector<Material>{Look("HillGrass", 0.4f, 0.65f, 0.3f)});
+  Material hillLook = Look("HillGrass", 0.42f, 0.66f, 0.32f);
+  hillLook.gridSpacing = 10.0f;
+  hillLook.gridColour = glm::vec4(0.32f, 0.54f, 0.26f, 0.5f);
+  hill->AddComponent<MeshRenderer>(MeshShape::Box, std::vector<Material>{hillLook});
 
-  // Markers every 50 m along the flight line: looks only, nothing to crash into.
-  SceneObject* markers = SceneObject::Create("DistanceMarkers");
-  const Material post = Look("MarkerPost", 0.95f, 0.95f, 0.9f);
-  for (int m = 50; m <= 1000; m += 50) {
-    Solid(("Marker" + std::to_string(m)).c_str(), markers, MeshShape::Box,
-          glm::vec3(-12.0f, flight_content::kGroundHeight + 1.5f, static_cast<float>(m)), glm::vec3(0.4f, 3.0f, 0.4f),
-          post);
-  }
+  // Trees, rocks, clouds and the distance markers every 50 m: looks only, nothing to crash into.
+  flight_content::BuildScenery();
 }
 
 // ---- the plane ---------------------------------------------------------------------------------
@@ -123,13 +121,13 @@ PlaneParts BuildPlane() {
 
   // Wings and tailplane belong to the plane's own body (compound colliders): the widest and lowest
   // parts of the plane, so any landing touches the plane's body.
-  const Material wingLook = Look("Wing", 0.95f, 0.85f, 0.2f);
+  const Material wingLook = Look("Wing", 0.97f, 0.84f, 0.3f);
   SceneObject* wings = Solid("Wings", o, MeshShape::Box, glm::vec3(0.0f, -0.1f, 0.2f), glm::vec3(3.0f, 0.12f, 0.9f), wingLook);
   wings->AddComponent<eng::BoxCollider>();
   SceneObject* tail = Solid("Tailplane", o, MeshShape::Box, glm::vec3(0.0f, 0.1f, -1.0f), glm::vec3(1.2f, 0.08f, 0.4f), wingLook);
   tail->AddComponent<eng::BoxCollider>();
 
-  const Material partLook = Look("PlanePart", 0.25f, 0.3f, 0.4f);
+  const Material partLook = Look("PlanePart", 0.3f, 0.32f, 0.36f);
   std::vector<eng::Ref<SceneObject>> parts = {
       ModelPart("Canopy", *o, body, glm::vec3(0.0f, 0.4f, 0.3f), glm::vec3(0.4f, 0.2f, 0.6f), partLook),
       ModelPart("TailFin", *o, body, glm::vec3(0.0f, 0.5f, -1.0f), glm::vec3(0.08f, 0.4f, 0.4f), partLook),
@@ -149,6 +147,7 @@ PlaneParts BuildPlane() {
   plane->PlaneObjects = std::move(parts);
   o->AddComponent<PlaneDragSendToPlane>();
   o->AddComponent<PlaneExplodeParts>();
+  flight_content::DressBiplane(*o);
   return {plane, anchor};
 }
 
@@ -209,7 +208,9 @@ SceneObject* FixedCamera(const char* name, SceneObject* parent, glm::vec3 positi
   SceneObject* o = SceneObject::Create(name, parent);
   o->SetPosition(position);
   o->LookAt(lookAt);
-  o->AddComponent<eng::Camera>()->depth = depth;
+  auto* camera = o->AddComponent<eng::Camera>();
+  camera->depth = depth;
+  camera->farClip = flight_content::kViewDistance + 30.0f;  // nothing shows beyond the fog
   return o;
 }
 
@@ -292,11 +293,27 @@ eng::Text* Label(SceneObject& parent, const char* name, glm::vec2 anchor, glm::v
   return t;
 }
 
+// A hint that reads over grass and sky alike: white words on a dark rounded strip.
+eng::Text* Hint(SceneObject& parent, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, std::string text,
+                int fontSize) {
+  SceneObject* strip = SceneObject::Create("HintStrip", &parent);
+  Place(*strip, anchor, position, size);
+  auto* back = strip->AddComponent<eng::Image>();
+  back->color = glm::vec4(0.05f, 0.08f, 0.12f, 0.62f);
+  back->sprite = eng::kSpriteRounded;
+  back->raycastTarget = false;
+  eng::Text* t = Label(*strip, "Hint", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), fontSize);
+  t->color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+  return t;
+}
+
 eng::Button* MakeButton(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                         std::string text) {
   SceneObject* o = SceneObject::Create(name, &parent);
   Place(*o, anchor, position, size);
-  o->AddComponent<eng::Image>()->color = glm::vec4(0.95f, 0.65f, 0.2f, 1.0f);
+  auto* face = o->AddComponent<eng::Image>();
+  face->color = glm::vec4(0.98f, 0.62f, 0.14f, 1.0f);
+  face->sprite = eng::kSpriteRounded;
   auto* button = o->AddComponent<eng::Button>();
   Label(*o, "Text", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), 40);
   return button;
@@ -314,12 +331,23 @@ void AddJoystick(SceneObject& window) {
   SceneObject* base = SceneObject::Create("Background", o);
   auto* baseRect = Place(*base, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(300.0f, 300.0f));
   auto* baseImage = base->AddComponent<eng::Image>();
-  baseImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.35f);
+  baseImage->color = glm::vec4(0.05f, 0.08f, 0.12f, 0.35f);
+  baseImage->sprite = eng::kSpriteCircle;
   baseImage->raycastTarget = false;
+  SceneObject* rim = SceneObject::Create("Rim", base);
+  auto* rimRect = rim->AddComponent<eng::UiRect>();
+  rimRect->anchorMin = glm::vec2(0.0f);
+  rimRect->anchorMax = glm::vec2(1.0f);
+  rimRect->sizeDelta = glm::vec2(0.0f);
+  auto* rimImage = rim->AddComponent<eng::Image>();
+  rimImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.75f);
+  rimImage->sprite = eng::kSpriteRing;
+  rimImage->raycastTarget = false;
   SceneObject* knob = SceneObject::Create("Handle", base);
   auto* knobRect = Place(*knob, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(120.0f, 120.0f));
   auto* knobImage = knob->AddComponent<eng::Image>();
-  knobImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.8f);
+  knobImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.92f);
+  knobImage->sprite = eng::kSpriteCircle;
   knobImage->raycastTarget = false;
 
   auto* stick = o->AddComponent<MyJoyStick>();
@@ -380,6 +408,7 @@ void BuildPlayScene(eng::Scene&) {
   eng::World& world = eng::World::Current();
   eng::Physics::SetGravity(flight_content::kGravity);
   flight_content::InstallWorldRaycaster(world);
+  flight_content::SetUpSky(world);
 
   BuildLandscape();
   const PlaneParts plane = BuildPlane();
@@ -388,6 +417,7 @@ void BuildPlayScene(eng::Scene&) {
   BuildDistance(plane.plane->object());
   cycle_content::BuildFinishLine(*plane.plane->object());
   BuildInGameGroup();
+  SceneObject::Create("UiSounds")->AddComponent<UiSounds>();
 }
 
 void AddFlightWindowContent(SceneObject& inGameGroup) {
@@ -409,21 +439,21 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
   }
   if (auto* drag = WindowOf<DragPlaneWnd>(inGameGroup)) {
     SceneObject& w = *drag->object();
-    Label(w, "Hint", glm::vec2(0.5f, 0.5f), glm::vec2(0.0f, -300.0f), glm::vec2(900.0f, 120.0f),
-          "按住飞机向下拖动,松手发射", 48);
+    Hint(w, glm::vec2(0.5f, 0.5f), glm::vec2(0.0f, -300.0f), glm::vec2(900.0f, 120.0f), "按住飞机向下拖动,松手发射", 48);
     BindReturn(*drag, MakeButton(w, "ReturnBtn", glm::vec2(0.0f, 1.0f), glm::vec2(140.0f, -220.0f),
                                  glm::vec2(200.0f, 100.0f), "返回"));
   }
   if (auto* fly = WindowOf<FlyWnd>(inGameGroup)) {
-    Label(*fly->object(), "Hint", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -380.0f), glm::vec2(900.0f, 80.0f),
-          "拖动摇杆操控飞机", 40);
+    Hint(*fly->object(), glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -380.0f), glm::vec2(640.0f, 90.0f), "拖动摇杆操控飞机", 40);
   }
   if (auto* controller = WindowOf<ControllerWnd>(inGameGroup)) AddJoystick(*controller->object());
   if (auto* result = WindowOf<ResultWnd>(inGameGroup)) {
     SceneObject& w = *result->object();
     SceneObject* panel = SceneObject::Create("Panel", &w);
     Place(*panel, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(860.0f, 900.0f));
-    panel->AddComponent<eng::Image>()->color = glm::vec4(0.1f, 0.1f, 0.15f, 0.9f);
+    auto* card = panel->AddComponent<eng::Image>();
+    card->color = glm::vec4(0.13f, 0.2f, 0.32f, 1.0f);  // opaque: the flight behind must not show through
+    card->sprite = eng::kSpriteRounded;
     Label(*panel, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -100.0f), glm::vec2(760.0f, 120.0f), "飞行结束", 64);
     eng::Button* restart = MakeButton(*panel, "RestartBtn", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 320.0f),
                                       glm::vec2(560.0f, 140.0f), "领取奖励");

@@ -30,7 +30,8 @@ void DistanceCounter::OnPlaneStateChanged(PlaneStateType t) {
 eng::Routine DistanceCounter::Count() {
   for (;;) {
     const glm::vec3 here = object()->position();
-    distanceTraveled += static_cast<int>(glm::distance(here, lastPosition));
+    exactDistance += static_cast<double>(glm::distance(here, lastPosition));
+    distanceTraveled = static_cast<int>(exactDistance);
     lastPosition = here;
     if (distanceText) {
       // Written in place: the label's text keeps its buffer, so a steady frame allocates nothing.

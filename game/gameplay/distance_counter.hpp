@@ -1,7 +1,8 @@
 #pragma once
 // A running count of the path flown, on an object that moves with the plane: while the plane flies,
-// every frame adds the whole units moved since the last frame (a frame of less than 1 unit adds
-// nothing) and shows the total as "<n> 米". The start position is taken on the first frame, so the
+// every frame adds the way moved since the last frame, in full precision, and shows the whole
+// metres of the total as "<n> 米" (a frame's step is well under a metre, so cutting each step to
+// whole metres would count nothing). The start position is taken on the first frame, so the
 // first counted frame adds the whole way from there, the drag and the launch included.
 #include "engine/core/core.hpp"
 #include "engine/ui/ui.hpp"
@@ -11,7 +12,8 @@ class Plane;
 
 class DistanceCounter : public eng::Behaviour {
  public:
-  int distanceTraveled = 0;
+  int distanceTraveled = 0;  // whole metres of exactDistance
+  double exactDistance = 0.0;  // metres
   glm::vec3 lastPosition{0.0f};
   // Shown only while the plane flies.
   eng::Ref<eng::SceneObject> hiddenObject;

@@ -14,6 +14,7 @@ namespace testing_game {
 
 struct GameRun {
   bool exitedCleanly = false;  // exited by itself with status 0
+  int exitCode = -1;           // the status it exited with; -1 when killed or not run
   std::string output;
 };
 
@@ -36,6 +37,7 @@ inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& ar
   std::ifstream in(output);
   run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 
@@ -55,7 +57,7 @@ struct TempDataDir {
 // In a fresh temporary data folder.
 inline GameRun RunGame(const std::string& arguments, const std::string& settingsJson) {
   TempDataDir dir;
-  if (dir.path.empty()) return GameRun{false, "no temporary folder"};
+  if (dir.path.empty()) return GameRun{false, -1, "no temporary folder"};
   return RunGameIn(dir.path, arguments, settingsJson);
 }
 

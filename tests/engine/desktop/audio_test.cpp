@@ -5,7 +5,7 @@
 #include "engine/desktop/audio_mixer.hpp"
 #include "engine/desktop/sdl_audio_backend.hpp"
 #include "engine/testing/fixture.hpp"
-#include "virtual_display.hpp"
+#include "engine/testing/virtual_display.hpp"
 
 namespace {
 

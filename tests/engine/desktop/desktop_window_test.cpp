@@ -12,7 +12,7 @@
 #include "engine/render/render.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/ui.hpp"
-#include "virtual_display.hpp"
+#include "engine/testing/virtual_display.hpp"
 
 namespace {
 
@@ -166,6 +166,81 @@ TEST_F(DesktopTest, DrawsTheSceneFromTheCameraAndTheUiOnTop) {
   EXPECT_EQ(gl->gpuMeshCount(), 1u);
   EXPECT_FALSE(log().Contains("OpenGL error")) << LogText();
 
+  world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
+}
+
+TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
+  auto window = DesktopWindow::Open(world(), {});
+  ASSERT_TRUE(window) << LogText();
+  auto owned = GlRenderer::Create(*window);
+  ASSERT_TRUE(owned) << LogText();
+  GlRenderer* gl = owned.get();
+  world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(owned));
+  eng::Environment& env = world().GetSystem<eng::RenderSystem>().environment();
+  env.sky = true;
+  env.skyTop = {0.0f, 0.2f, 1.0f};
+  env.skyHorizon = {1.0f, 1.0f, 1.0f};
+  env.fogStart = 10.0f;
+  env.fogEnd = 20.0f;
+
+  const glm::vec3 red(0.9f, 0.2f, 0.1f), green(0.1f, 0.8f, 0.2f);
+  eng::Material unlit{"Unlit", glm::vec4(1.0f)};
+  unlit.unlit = true;
+  const auto box = [&](const char* name, glm::vec3 at, float size, glm::vec3 colour) {
+    eng::MeshBuilder b;  // the colour comes from the vertices, the material is white
+    b.Add(eng::MeshShape::Box, eng::Placement(glm::vec3(0), {}, glm::vec3(size)), glm::vec4(colour, 1.0f));
+    SceneObject* o = SceneObject::Create(name);
+    o->SetPosition(at);
+    o->AddComponent<eng::MeshRenderer>(b.Build(name), std::vector{unlit});
+  };
+  BuildScene([&](eng::Scene&) {
+    SceneObject::Create("Camera")->AddComponent<eng::Camera>();
+    box("Near", {-1.2f, 0.0f, 5.0f}, 1.0f, red);      // inside the fog's start: its own colour
+    box("Far", {0.0f, 0.0f, 40.0f}, 4.0f, red);       // past the fog's end: the horizon's colour
+    box("Behind", {0.0f, 0.0f, -10.0f}, 1.0f, red);   // culled
+    box("Aside", {100.0f, 0.0f, 5.0f}, 1.0f, red);    // culled
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::UiRect>();
+    auto* disc = UiBox("Disc", canvas, {100, 1400}, {200, 200})->AddComponent<eng::Image>();
+    disc->color = glm::vec4(green, 1);
+    disc->sprite = eng::kSpriteCircle;
+    auto* ring = UiBox("Ring", canvas, {700, 1400}, {200, 200})->AddComponent<eng::Image>();
+    ring->color = glm::vec4(green, 1);
+    ring->sprite = eng::kSpriteRing;
+  });
+  gl->CaptureNextFrame();
+  Tick();
+  const eng::Screenshot& shot = gl->lastCapture();
+  ASSERT_FALSE(shot.empty());
+  if (const char* dir = std::getenv("GLIDER_SAVE_FRAMES")) shot.SaveBmp(std::string(dir) + "/desktop_sky.bmp");
+  EXPECT_EQ(gl->lastStats().culled, 2u);
+
+  // The top row looks 30 degrees up (half the vertical field of view): sqrt(sin 30) of the way up.
+  const glm::vec3 top = glm::mix(env.skyHorizon, env.skyTop, std::sqrt(std::sin(glm::radians(29.9f))));
+  const glm::ivec2 logical(1080, 1920);
+  struct Probe {
+    const char* what;
+    glm::vec2 at;
+    glm::vec3 colour;
+    int tolerance;
+  };
+  const Probe probes[] = {
+      {"near box in its vertex colour, unlit, unfogged", {140, 960}, red, 3},
+      {"far box fogged into the horizon", {540, 960}, env.skyHorizon, 3},
+      {"sky at the top", {540, 1918}, top, 8},
+      {"sky below the horizon", {540, 4}, env.skyHorizon, 3},
+      {"disc centre", {200, 1500}, green, 3},
+      {"ring rim", {700 + 100 + 88, 1500}, green, 3},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    EXPECT_LE(Diff(shot.AtScreenPoint(p.at, logical), p.colour), p.tolerance);
+  }
+  // The disc leaves its rectangle's corners to the sky; the ring leaves its middle.
+  EXPECT_GT(Diff(shot.AtScreenPoint({104, 1404}, logical), green), 40);
+  EXPECT_GT(Diff(shot.AtScreenPoint({800, 1500}, logical), green), 40);
+  EXPECT_FALSE(log().Contains("OpenGL error")) << LogText();
   world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
 }
 

@@ -39,6 +39,9 @@ TEST_F(RendererTest, PrimitivesFaceOutwardWithTheDocumentedSizes) {
       {MeshShape::Cylinder, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
       {MeshShape::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
       {MeshShape::Floor, {-5, 0, -5}, {5, 0, 5}},
+      {MeshShape::Cone, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+      {MeshShape::Ball, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {MeshShape::Disc, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(eng::MeshShapeName(c.shape));
@@ -71,7 +74,38 @@ TEST_F(RendererTest, PrimitivesFaceOutwardWithTheDocumentedSizes) {
   EXPECT_GT(e1.x * e2.y - e1.y * e2.x, 0.0f);
 }
 
+TEST_F(RendererTest, MeshBuilderMergesPlacedTintedCopiesFacingOutward) {
+  eng::MeshBuilder b;
+  const glm::vec4 red(1, 0, 0, 1), blue(0, 0, 1, 1);
+  b.Add(MeshShape::Box, eng::Placement({10, 0, 0}, {0, 45, 0}, {2, 1, 1}), red);
+  // A mirrored copy (negative scale) must still face outward.
+  b.Add(MeshShape::Box, eng::Placement({-10, 0, 0}, {}, {-1, 1, 1}), blue);
+  const std::size_t boxVertices = eng::Mesh::Primitive(MeshShape::Box)->positions().size();
+  EXPECT_EQ(b.vertexCount(), 2 * boxVertices);
+  EXPECT_EQ(b.triangleCount(), 24u);
+  const auto mesh = b.Build("Two");
+  ASSERT_TRUE(mesh);
+  EXPECT_TRUE(b.empty());
+  EXPECT_EQ(mesh->submeshes().size(), 1u);
+  ASSERT_EQ(mesh->colours().size(), mesh->positions().size());
+  EXPECT_EQ(mesh->colours().front(), red);
+  EXPECT_EQ(mesh->colours().back(), blue);
+  EXPECT_NEAR(mesh->boundsMin().x, -10.5f, 1e-4f);
+  EXPECT_NEAR(mesh->boundsMax().x, 10.0f + std::sqrt(2.0f) * 0.75f, 1e-4f);  // the turned 2 x 1 box's corner
+  const auto& p = mesh->positions();
+  const auto& n = mesh->normals();
+  const auto& idx = mesh->indices();
+  int wrong = 0;
+  for (std::size_t i = 0; i < idx.size(); i += 3) {
+    const glm::vec3 w = glm::cross(p[idx[i + 1]] - p[idx[i]], p[idx[i + 2]] - p[idx[i]]);
+    if (glm::dot(w, n[idx[i]] + n[idx[i + 1]] + n[idx[i + 2]]) >= 0.0f) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(RendererTest, MeshCreateRejectsBrokenData) {
+  EXPECT_FALSE(eng::Mesh::Create("tinted", {{0, 0, 0}}, {{0, 1, 0}}, {glm::vec4(1), glm::vec4(1)}, {}));
+  EXPECT_TRUE(log().Contains("mesh tinted: 2 colours for 1 positions"));
   EXPECT_FALSE(eng::Mesh::Create("bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 3}));
   EXPECT_TRUE(log().Contains("mesh bad: index 3 is outside the positions"));
   EXPECT_FALSE(eng::Mesh::Create("short", {{0, 0, 0}}, {}, {}));

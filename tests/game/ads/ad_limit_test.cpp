@@ -264,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, CityRuleFailure,
                                            FailureCase{"ServerError", adrules::RouteOf("/getIp", "", 500), false},
                                            FailureCase{"Refused", adrules::RouteOf("/getIp", ""), true},
                                            FailureCase{"BadContentEncoding", Garbled(), false},
-                                           FailureCase{"ClosedMidBody", Cut(), false}),
+                                           FailureCase{"ClosedMidBody", Cut(), false},
+                                           FailureCase{"Oversized", RouteOf("/getIp", "北京市" + std::string(70000, ' ')), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdLimit, WithTheCityRuleOffNothingIsAsked) {

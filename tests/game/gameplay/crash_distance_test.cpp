@@ -89,7 +89,7 @@ TEST_F(CrashTest, DistanceFromTheOriginFrozenByTheCrash) {
   EXPECT_EQ(probe.seen.size(), 2u);
 }
 
-TEST_F(CrashTest, CounterAddsWholeUnitsOnlyWhileFlying) {
+TEST_F(CrashTest, CounterAddsEveryStepInFullPrecisionAndShowsWholeMetresOnlyWhileFlying) {
   BuildFlightScene();
   eng::SceneObject* label = eng::SceneObject::Create("Label");
   auto* text = label->AddComponent<eng::Text>();
@@ -106,24 +106,30 @@ TEST_F(CrashTest, CounterAddsWholeUnitsOnlyWhileFlying) {
   EXPECT_EQ(counter->distanceTraveled, 3);
   EXPECT_EQ(text->text, "3 米");
 
+  // Steps under a metre add up: the label grows frame by frame (3.5, 4.3, 5.1, ... 11.5).
+  std::vector<std::string> shown;
   for (int i = 1; i <= 10; ++i) {
-    mover->SetPosition(glm::vec3(0.0f, 0.0f, 3.5f + 0.9f * static_cast<float>(i)));
+    mover->SetPosition(glm::vec3(0.0f, 0.0f, 3.5f + 0.8f * static_cast<float>(i)));
     Tick();
+    shown.push_back(text->text);
   }
-  EXPECT_EQ(counter->distanceTraveled, 3);  // 0.9 a frame adds nothing
+  EXPECT_EQ(shown, (std::vector<std::string>{"4 米", "5 米", "5 米", "6 米", "7 米", "8 米", "9 米", "9 米",
+                                             "10 米", "11 米"}));
+  EXPECT_EQ(counter->distanceTraveled, 11);
+  EXPECT_NEAR(counter->exactDistance, 11.5, 1e-4);
 
   for (int i = 1; i <= 4; ++i) {
     mover->SetPosition(mover->position() + glm::vec3(2.5f, 0.0f, 0.0f));
     Tick();
   }
-  EXPECT_EQ(counter->distanceTraveled, 11);
-  EXPECT_EQ(text->text, "11 米");
+  EXPECT_EQ(counter->distanceTraveled, 21);
+  EXPECT_EQ(text->text, "21 米");
 
   plane->SetCurrentStateType(PlaneStateType::Crashed);
   EXPECT_FALSE(label->activeSelf());
   mover->SetPosition(mover->position() + glm::vec3(0.0f, 0.0f, 50.0f));
   Tick(3);
-  EXPECT_EQ(counter->distanceTraveled, 11);
+  EXPECT_EQ(counter->distanceTraveled, 21);
 }
 
 TEST_F(CrashTest, TheCrashBreaksTheJointsAndPushesThePartsAway) {

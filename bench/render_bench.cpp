@@ -1,0 +1,123 @@
+// The window's cost: a fixed flight of the play scene (loaded, played by the scripted player from
+// the slingshot to the crash, 60 frames a second of game time) drawn into a 540 x 960 window by
+// the OpenGL renderer under a private virtual X server (Xvfb) with Mesa's software rasteriser.
+// Reports per drawn frame: wall milliseconds, CPU milliseconds of this process (the rasteriser's
+// threads included; the X server's copy to its frame buffer is not), the share of one core that
+// makes at 60 frames a second, the draw calls, culled renderers and triangles of the 3D pass, and
+// the heap allocations of the frames in steady flight.
+//
+// LP_NUM_THREADS (Mesa's rasteriser threads) defaults here to 2, the two cores the game is sized for.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/alloc_counter.hpp"
+#include "engine/core/core.hpp"
+#include "engine/desktop/desktop.hpp"
+#include "engine/testing/virtual_display.hpp"
+#include "game/content/autoplay.hpp"
+#include "game/content/content.hpp"
+#include "game/core/audio_mgr.hpp"
+#include "game/gameplay/plane.hpp"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_WindowedFlight(benchmark::State& state) {
+  eng::Log::SetStderrEnabled(false);
+  const std::string xvfb = desktoptest::FindXvfb();
+  if (xvfb.empty()) {
+    state.SkipWithError("Xvfb is not installed");
+    return;
+  }
+  desktoptest::VirtualDisplay display;
+  std::string error;
+  if (!display.Start(xvfb, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  desktoptest::ScopedEnv displayEnv("DISPLAY", display.name().c_str());
+  desktoptest::ScopedEnv video("SDL_VIDEODRIVER", "x11");
+  desktoptest::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  desktoptest::ScopedEnv rasteriser("LP_NUM_THREADS", threads ? threads : "2");
+
+  double wall = 0.0, cpu = 0.0;
+  long frames = 0, steadyFrames = 0, steadyAllocs = 0;
+  double draws = 0.0, culled = 0.0, triangles = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::Resources::Reset();
+    AudioMgr::ResetPool();
+    auto world = std::make_unique<eng::World>();
+    world->SetScreenSize(1080, 1920);
+    RegisterGameContent(*world);
+    eng::DesktopOptions options;
+    options.windowWidth = 540;
+    options.windowHeight = 960;
+    options.vsync = false;
+    options.audio = false;
+    auto runner = eng::DesktopRunner::Create(*world, options);
+    if (!runner) {
+      state.SkipWithError("no window");
+      return;
+    }
+    world->LoadScene(2);
+    Autoplay pilot(*world, [](std::string_view) {});
+    state.ResumeTiming();
+    while (!pilot.finished()) {
+      const bool steady = Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying;
+      const long allocsBefore = bench::HeapAllocations();
+      const double w0 = WallSeconds(), c0 = CpuSeconds();
+      world->Tick(kFrame);  // runs the game and draws the frame into the window
+      wall += WallSeconds() - w0;
+      cpu += CpuSeconds() - c0;
+      if (steady) {
+        steadyAllocs += bench::HeapAllocations() - allocsBefore;
+        ++steadyFrames;
+      }
+      const auto& stats = runner->renderer().lastStats();
+      draws += static_cast<double>(stats.drawCalls);
+      culled += static_cast<double>(stats.culled);
+      triangles += static_cast<double>(stats.triangles);
+      ++frames;
+      pilot.AfterFrame();
+    }
+    state.PauseTiming();
+    if (!pilot.succeeded()) state.SkipWithError(pilot.failure().c_str());
+    runner.reset();
+    world.reset();
+    state.ResumeTiming();
+  }
+  const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["wall_ms_per_frame"] = 1000.0 * wall / n;
+  state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / n;
+  state.counters["core_share_at_60fps"] = cpu / n * 60.0;
+  state.counters["draw_calls"] = draws / n;
+  state.counters["culled"] = culled / n;
+  state.counters["triangles"] = triangles / n;
+  state.counters["allocs_per_steady_frame"] =
+      steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WindowedFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+#include "game/content/screen_moments.hpp"
+
+#include "game/gameplay/plane.hpp"
+#include "game/ui/windows.hpp"
+
+namespace {
+
+bool InScene(eng::World& world, const char* name) { return world.activeScene().name() == name; }
+
+bool PlaneIs(PlaneStateType state) {
+  const Plane* plane = Plane::Instance();
+  return plane && plane->CurrentStateType() == state;
+}
+
+template <class W>
+bool Showing(eng::World& world) {
+  return world.FindFirst<W>() != nullptr;
+}
+
+}  // namespace
+
+const std::vector<ScreenMoments::Moment>& ScreenMoments::All() {
+  static const std::vector<Moment> moments = {
+      {"start", 60, [](eng::World& w) { return InScene(w, "Start"); }},
+      {"menu", 60, [](eng::World& w) { return InScene(w, "Menu"); }},
+      {"upgrade", 30, [](eng::World& w) { return InScene(w, "Game") && Showing<UpgradePlaneWnd>(w); }},
+      {"drag", 20, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Dragging); }},
+      {"flight", 90, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Flying); }},
+      {"crash", 30, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Crashed); }},
+      {"result", 30, [](eng::World& w) { return InScene(w, "Game") && Showing<ResultWnd>(w); }},
+  };
+  return moments;
+}
+
+std::string ScreenMoments::Names() {
+  std::string s;
+  for (const Moment& m : All()) s += (s.empty() ? "" : ",") + std::string(m.name);
+  return s;
+}
+
+ScreenMoments::ScreenMoments(const std::vector<std::string>& names, std::vector<std::string>* unknown) {
+  for (const std::string& n : names) {
+    const Moment* found = nullptr;
+    for (const Moment& m : All())
+      if (n == m.name) found = &m;
+    if (found) watches_.push_back({found});
+    else if (unknown) unknown->push_back(n);
+  }
+}
+
+std::string ScreenMoments::Next(eng::World& world) {
+  Watch* ready = nullptr;
+  for (Watch& w : watches_) {
+    if (w.taken) continue;
+    w.held = w.moment->reached(world) ? w.held + 1 : 0;
+    if (!ready && w.held >= w.moment->holdFrames) ready = &w;
+  }
+  if (!ready) return {};
+  ready->taken = true;  // one picture a frame; another ready moment waits for the next
+  return ready->moment->name;
+}
+
+std::vector<std::string> ScreenMoments::Missing() const {
+  std::vector<std::string> out;
+  for (const Watch& w : watches_)
+    if (!w.taken) out.push_back(w.moment->name);
+  return out;
+}
