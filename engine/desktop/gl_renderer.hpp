@@ -91,7 +91,7 @@ class GlRenderer final : public Renderer {
 
   std::size_t gpuMeshCount() const { return meshes_.size(); }
   const TextCache& texts() const { return *texts_; }
-  const GlyphAtlas& glyphs() const { return *glyphs_; }
+  GlyphAtlas& glyphs() { return *glyphs_; }
 
  private:
   struct GpuMesh {
