@@ -75,8 +75,11 @@ class ScriptedPlayer {
     if (!consent_.succeeded()) return "before the menu: " + consent_.failure();
     return flight_ ? flight_->failure() : std::string();
   }
-  // The start scene waits for the host's answers, which come on the wall clock; the flight does not.
-  bool needsWallClock() const { return !consent_.finished() || drainStart_ >= 0.0; }
+  // The start scene and a rewarded video wait for the host's answers, which come on the wall clock;
+  // the flights do not.
+  bool needsWallClock() const {
+    return !consent_.finished() || drainStart_ >= 0.0 || (flight_ && flight_->waitingOnOutside());
+  }
 
  private:
   eng::World& world_;
@@ -198,8 +201,9 @@ int main(int argc, char** argv) {
   }
   eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
   ORV::ADFrame::RegisterAdAssetTypes();
-  // Without a Java side the game still starts: the entry then runs it as a development build.
-  ORV::StartHostFromSettings();
+  // Without a Java side the game still starts: the entry then runs it as a development build. The VM
+  // comes up on its own thread while the first scene is built; the first call to it waits.
+  ORV::StartHostFromSettings(true);
   ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
@@ -232,20 +236,32 @@ int main(int argc, char** argv) {
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
     } else {
-      eng::HeadlessRunner runner(world);
       // Without a window the loop still keeps real time: the host answers and the servers reply on
-      // the wall clock, so a frame budget means the same span of play as on a device.
-      using Clock = std::chrono::steady_clock;
-      const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-      auto next = Clock::now();
-      const std::uint64_t ran = runner.Run(static_cast<std::uint64_t>(frames), [&next, frame, &pilot, &world] {
+      // the wall clock, so a frame budget means the same span of play as on a device. A scripted
+      // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
+      auto afterFrame = [&pilot, &world] {
         if (pilot && pilot->AfterFrame()) world.Quit();
-        if (pilot && !pilot->needsWallClock()) return;  // a scripted flight without a window needs none
-        next += frame;
-        const auto now = Clock::now();
-        if (now > next + 10 * frame) next = now;  // fell far behind (a stall): do not race to catch up
-        std::this_thread::sleep_until(next);
-      });
+      };
+      const auto limit = static_cast<std::uint64_t>(frames);
+      std::uint64_t ran = 0;
+      if (!pilot) {
+        ran = eng::PacedRunner::RunRealTime(world, limit, afterFrame);
+      } else {
+        // The scripted player keeps the wall clock only while it waits for answers that come in real
+        // time (the host on the start pages, the last requests to the servers).
+        using Clock = std::chrono::steady_clock;
+        const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(eng::kFrameSeconds));
+        auto next = Clock::now();
+        ran = eng::HeadlessRunner(world).Run(limit, [&] {
+          afterFrame();
+          if (!pilot->needsWallClock()) {
+            next = Clock::now();
+            return;
+          }
+          next += frame;
+          std::this_thread::sleep_until(next);
+        });
+      }
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
     }

@@ -193,6 +193,8 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 
 void SceneObject::MarkPoseChanged() { poseVersion_ = ++poseCounter; }
 
+std::uint64_t SceneObject::LatestPoseVersion() { return poseCounter; }
+
 std::uint64_t SceneObject::poseVersion() const {
   std::uint64_t v = 0;
   for (const SceneObject* o = this; o; o = o->parent_) v = std::max(v, o->poseVersion_);
@@ -201,6 +203,11 @@ std::uint64_t SceneObject::poseVersion() const {
 
 void SceneObject::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
+  MarkPoseChanged();
+}
+void SceneObject::SetLocalPose(const glm::vec3& p, const glm::quat& unitQ) {
+  localPosition_ = p;
+  localRotation_ = unitQ;
   MarkPoseChanged();
 }
 void SceneObject::SetLocalRotation(const glm::quat& q) {

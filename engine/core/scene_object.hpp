@@ -69,6 +69,9 @@ class SceneObject final : public Object {
   void SetLocalPosition(const glm::vec3& p);
   const glm::quat& localRotation() const { return localRotation_; }
   void SetLocalRotation(const glm::quat& q);
+  // Both at once with one pose change; `q` must already be of unit length (the physics write-back
+  // hands over its bodies' rotations, which are).
+  void SetLocalPose(const glm::vec3& p, const glm::quat& unitQ);
   const glm::vec3& localScale() const { return localScale_; }
   void SetLocalScale(const glm::vec3& s);
   glm::vec3 position() const;
@@ -94,6 +97,9 @@ class SceneObject final : public Object {
   glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
   // Grows with every write to this object's pose or an ancestor's (physics resynchronises on change).
   std::uint64_t poseVersion() const;
+  // The newest pose version given to any object: nothing's pose changed since a moment at which
+  // this read the same.
+  static std::uint64_t LatestPoseVersion();
 
   // Components. Adding one to an object active in a running scene runs its creation at once.
   template <class T, class... Args>

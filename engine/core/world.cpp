@@ -420,7 +420,7 @@ SceneObject* World::Instantiate(const SceneObject& original, SceneObject* parent
 
 // ---- frame ---------------------------------------------------------------------------------
 
-void World::Tick(float deltaSeconds) {
+void World::Tick(float deltaSeconds, bool render) {
   ++frame_;
   delta_ = deltaSeconds;
   time_ += deltaSeconds;
@@ -470,7 +470,8 @@ void World::Tick(float deltaSeconds) {
   for (std::size_t i = 0, n = live_.size(); i < n; ++i)
     if (Behaviour* b = live_[i]; b && b->started_) b->LateFrame();
 
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
+  if (render)
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
 
   FlushDestroyed();
 }

@@ -84,8 +84,9 @@ class World {
   static World& Current();
   static World* CurrentOrNull();
 
-  // One frame of `deltaSeconds`.
-  void Tick(float deltaSeconds);
+  // One frame of `deltaSeconds`. With `render` false the systems' Render is skipped: a runner that
+  // catches up several game frames draws only the last.
+  void Tick(float deltaSeconds, bool render = true);
 
   // Time: the frame's delta, the game clock (seconds since start, never scaled), frames ticked.
   float deltaTime() const { return delta_; }

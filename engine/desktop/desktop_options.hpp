@@ -16,13 +16,6 @@ struct DesktopOptions {
   bool vsync = true;
   // Upper bound of the frame rate, frames per second; 0: no bound beyond vsync.
   int maxFps = 60;
-  // Seconds of game time per frame. The game's frames advance on this fixed clock, as they do
-  // headless, so a flight does not depend on how fast the machine draws; the loop is paced to
-  // the wall clock by vsync and maxFps. 0: each frame takes the real time elapsed (up to maxDelta).
-  float fixedDelta = 1.0f / 60.0f;
-  // With fixedDelta 0, the longest delta handed to a frame, seconds: after a stall (a dragged
-  // window, a debugger) the game steps once by this much instead of jumping.
-  float maxDelta = 0.1f;
   // Frames to run before returning; 0: until the window closes or the game asks to quit.
   std::uint64_t maxFrames = 0;
   // Font file for UI text; empty: the installed CJK font, else any TrueType font found.

@@ -1,6 +1,7 @@
 #include "engine/desktop/desktop_runner.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/runner.hpp"
 #include "engine/render/render_system.hpp"
 
 namespace eng {
@@ -41,30 +43,46 @@ DesktopRunner::~DesktopRunner() {
 }
 
 std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
+  if (!options_.screenshotDir.empty()) return RunCapturing(afterFrame);
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double minDraw = options_.maxFps > 0 ? 1.0 / options_.maxFps : 0.0;
+  const Uint64 origin = SDL_GetPerformanceCounter();
+  auto seconds = [origin, frequency] { return static_cast<double>(SDL_GetPerformanceCounter() - origin) / frequency; };
+  // Game frames advance on the fixed 1/60 s clock whatever the display does; each pass draws once.
+  PacedRunner runner(world_, 0.0);
+  double lastDraw = -minDraw;
+  while (!runner.finished(options_.maxFrames)) {
+    window_->PumpEvents();
+    if (world_.quitRequested()) break;
+    const double now = seconds();
+    if (runner.RunDue(now, afterFrame, options_.maxFrames) > 0) lastDraw = now;
+    if (runner.finished(options_.maxFrames)) break;
+    // Sleep until the next game frame is due (and the draw cap allows it); nothing new to draw before.
+    const double wake = std::max(runner.clock().nextDue(), lastDraw + minDraw);
+    const double wait = wake - seconds();
+    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
+  }
+  return runner.frames();
+}
+
+std::uint64_t DesktopRunner::RunCapturing(const std::function<void()>& afterFrame) {
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   const double target = options_.maxFps > 0 ? 1.0 / options_.maxFps : 0.0;
-  const float maxDelta = options_.maxDelta > 0.0f ? options_.maxDelta : 0.1f;
   std::uint64_t frames = 0;
-  Uint64 last = SDL_GetPerformanceCounter();
-  // The first frame has no previous one to measure from.
-  double delta = target > 0.0 ? target : 1.0 / 60.0;
   while (!world_.quitRequested() && (options_.maxFrames == 0 || frames < options_.maxFrames)) {
+    const Uint64 start = SDL_GetPerformanceCounter();
     window_->PumpEvents();
     if (world_.quitRequested()) break;
     const std::string shot = ScreenshotName(frames + 1);
-    const bool shoot = !shot.empty();
-    if (shoot) renderer_->CaptureNextFrame();
-    world_.Tick(options_.fixedDelta > 0.0f ? options_.fixedDelta : std::clamp(static_cast<float>(delta), 1e-4f, maxDelta));
+    if (!shot.empty()) renderer_->CaptureNextFrame();
+    world_.Tick(kFrameSeconds);
     ++frames;
-    if (shoot) SaveScreenshot(frames, shot);
+    if (!shot.empty()) SaveScreenshot(frames, shot);
     if (afterFrame) afterFrame();
     if (target > 0.0) {
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
       if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
     }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    delta = static_cast<double>(now - last) / frequency;
-    last = now;
   }
   return frames;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Runs the world in a desktop window in real time: each frame pumps the window's events into
-// Input, ticks the world with the real time elapsed (clamped to DesktopOptions::maxDelta) and
-// draws through the GL renderer (which presents), paced by vsync and maxFps, until the window
-// closes, the game asks to quit, or maxFrames frames ran. The frames listed in
+// Runs the world in a desktop window in real time: each pass pumps the window's events into
+// Input, runs the game frames due on the fixed 1/60 s clock (eng::PacedRunner: several when drawing
+// is slower, with a bound) and draws the last through the GL renderer (which presents), paced by
+// vsync and maxFps, until the window closes, the game asks to quit, or maxFrames frames ran. The frames listed in
 // DesktopOptions::screenshotFrames are also written as PNG files.
 //
 // While it exists the runner's GL renderer and SDL audio backend are installed in the world;
@@ -42,6 +42,8 @@ class DesktopRunner {
   SdlAudioBackend* audio() { return audio_; }
 
  private:
+  // With screenshots asked for: every game frame drawn, so the frames named are the frames written.
+  std::uint64_t RunCapturing(const std::function<void()>& afterFrame);
   // The file name (without ".png") frame `frame` is written to, or empty.
   std::string ScreenshotName(std::uint64_t frame) const;
   void SaveScreenshot(std::uint64_t frame, const std::string& name);

@@ -3,6 +3,7 @@
 #include "engine/java/java.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <utility>
 
@@ -62,6 +63,35 @@ jclass FindGlobalClass(JNIEnv* env, const char* name) {
 }  // namespace
 
 const JavaRuntime* Runtime() { return g_published.load(std::memory_order_acquire); }
+
+namespace {
+std::mutex g_pendingMutex;
+std::condition_variable g_pendingDone;
+std::atomic<int> g_pending{0};
+thread_local bool t_startThread = false;
+}  // namespace
+
+void BeginPendingStart() {
+  std::lock_guard lock(g_pendingMutex);
+  g_pending.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void EndPendingStart() {
+  {
+    std::lock_guard lock(g_pendingMutex);
+    g_pending.fetch_sub(1, std::memory_order_acq_rel);
+  }
+  g_pendingDone.notify_all();
+}
+
+void MarkStartThread() { t_startThread = true; }
+bool IsStartThread() { return t_startThread; }
+
+void AwaitPendingStart() {
+  if (g_pending.load(std::memory_order_acquire) == 0 || t_startThread) return;
+  std::unique_lock lock(g_pendingMutex);
+  g_pendingDone.wait(lock, [] { return g_pending.load(std::memory_order_acquire) == 0; });
+}
 
 bool TakeException(JNIEnv* env, std::string_view where) {
   if (!env->ExceptionCheck()) return false;
@@ -315,6 +345,7 @@ std::optional<std::string> JavaObject::CallString(std::string_view method, std::
 }
 
 JavaClass JavaClass::Open(std::string_view name) {
+  detail::AwaitPendingStart();
   const detail::JavaRuntime* rt = detail::Runtime();
   if (!rt) return {};
   JNIEnv* env = detail::CurrentEnv();
@@ -403,6 +434,9 @@ bool Java::Adopt(void* javaVm) {
   return detail::Install(vm, env);
 }
 
-bool Java::Available() { return detail::Runtime() != nullptr; }
+bool Java::Available() {
+  detail::AwaitPendingStart();
+  return detail::Runtime() != nullptr;
+}
 
 }  // namespace eng

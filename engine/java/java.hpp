@@ -136,6 +136,11 @@ class Java {
   // start class. True when all of that succeeded. Later calls start nothing and answer the first
   // result; a missing jar is logged and may be retried, a VM that failed to start may not.
   static bool Start(const JavaVmOptions& options = {});
+  // Desktop only. The same start on a thread of its own, so the game builds its first scene while
+  // the VM comes up; returns at once. Until it finished, JavaClass::Open, Java::Available and
+  // Java::Start wait for it (from any thread but the starting one) and then answer as after Start.
+  // A second call, or one after Start, starts nothing.
+  static void StartInBackground(const JavaVmOptions& options = {});
   // Android: the VM that loaded the engine (from JNI_OnLoad, `javaVm` is a JavaVM*). Call it on a
   // thread whose class loader sees the bridge class. True when the bridge is installed.
   static bool Adopt(void* javaVm);

@@ -1,9 +1,12 @@
 // Desktop only: creating the embedded VM and finding the reference host's jar. An Android build
 // leaves this file out and calls Java::Adopt from JNI_OnLoad.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "engine/java/java.hpp"
@@ -36,11 +39,41 @@ struct StartState {
   std::mutex mutex;
   bool vmAttempted = false;  // JNI_CreateJavaVM was called: it is never called again
   bool result = false;
+  std::thread background;  // StartInBackground's thread, joined at exit
+  ~StartState() {
+    // A process that ends while the VM is still coming up waits for it rather than pulling the
+    // code out from under it.
+    if (background.joinable()) background.join();
+  }
 };
 
 StartState& TheStartState() {
   static StartState s;
   return s;
+}
+
+// glider-host.jsa beside glider-host.jar, when it was made after the jar; else empty.
+std::string FindArchive(const std::string& jar) {
+  fs::path archive = fs::path(jar).replace_extension(".jsa");
+  std::error_code ec1, ec2;
+  if (!IsFile(archive)) return {};
+  const auto archived = fs::last_write_time(archive, ec1);
+  const auto built = fs::last_write_time(jar, ec2);
+  return !ec1 && !ec2 && archived >= built ? archive.string() : std::string();
+}
+
+using CreateVm = jint (*)(JavaVM**, void**, void*);
+
+// libjvm is opened only when a VM is started: a game run without a Java side never maps it.
+CreateVm LoadCreateVm() {
+  for (const char* path : {GLIDER_LIBJVM, "libjvm.so"}) {
+    if (!*path) continue;
+    if (void* lib = dlopen(path, RTLD_NOW | RTLD_GLOBAL))
+      if (void* sym = dlsym(lib, "JNI_CreateJavaVM")) return reinterpret_cast<CreateVm>(sym);
+  }
+  const char* why = dlerror();
+  Log::Error(std::string("Java VM library could not be opened: ") + (why ? why : GLIDER_LIBJVM));
+  return nullptr;
 }
 
 }  // namespace
@@ -58,7 +91,23 @@ std::string Java::FindHostJar(const std::string& explicitPath) {
   return {};
 }
 
+void Java::StartInBackground(const JavaVmOptions& options) {
+  StartState& st = TheStartState();
+  std::lock_guard lock(st.mutex);
+  if (st.vmAttempted || st.background.joinable() || detail::Runtime()) return;
+  detail::BeginPendingStart();
+  st.background = std::thread([options] {
+    detail::MarkStartThread();
+    Java::Start(options);
+    // The VM was created on this thread, which now ends: it must leave the VM first.
+    if (const detail::JavaRuntime* rt = detail::Runtime()) rt->vm->DetachCurrentThread();
+    detail::EndPendingStart();
+  });
+}
+
 bool Java::Start(const JavaVmOptions& options) {
+  // A start under way elsewhere decides; this call then answers what it gave.
+  if (!detail::IsStartThread()) detail::AwaitPendingStart();
   StartState& st = TheStartState();
   std::lock_guard lock(st.mutex);
   if (st.vmAttempted) return st.result;
@@ -74,10 +123,20 @@ bool Java::Start(const JavaVmOptions& options) {
   }
   std::string config = options.hostConfig.empty() ? FromEnv("GLIDER_HOST_CONFIG") : options.hostConfig;
 
-  // -Xrs leaves SIGINT/SIGTERM/SIGQUIT to the game; the serial collector keeps the VM to a few
-  // threads (the host is tiny).
+  // -Xrs leaves SIGINT/SIGTERM/SIGQUIT to the game. The rest sizes a small, short-lived VM for a
+  // host that answers a few requests: the serial collector (no collector threads), a small first
+  // heap, the interpreter only (the host's code runs a handful of times: compiling it costs more
+  // than it saves, in time and in the compilers' memory), small thread stacks, no performance
+  // counters file, and the host's class-data archive when the build made one.
   std::vector<std::string> strings = {"-Djava.class.path=" + jar, "-Xrs", "-Djava.awt.headless=true",
-                                      "-XX:+UseSerialGC"};
+                                      "-XX:+UseSerialGC", "-Xms2m", "-Xmx128m", "-Xint", "-Xss512k",
+                                      "-XX:ReservedCodeCacheSize=8m", "-XX:-UsePerfData"};
+  if (std::string archive = FindArchive(jar); !archive.empty()) {
+    strings.push_back("-XX:SharedArchiveFile=" + archive);
+    // A stale archive only costs time; the VM's note about it would go to standard output.
+    strings.push_back("-Xlog:cds=off");
+    strings.push_back("-Xlog:class+path=off");
+  }
   if (!config.empty()) strings.push_back(std::string("-D") + kConfigProperty + "=" + Absolute(config));
   for (const std::string& o : options.extraOptions) strings.push_back(o);
   std::vector<JavaVMOption> vmOptions(strings.size());
@@ -92,9 +151,11 @@ bool Java::Start(const JavaVmOptions& options) {
   args.ignoreUnrecognized = JNI_FALSE;
 
   st.vmAttempted = true;
+  const CreateVm create = LoadCreateVm();
+  if (!create) return false;
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+  jint rc = create(&vm, reinterpret_cast<void**>(&env), &args);
   if (rc != JNI_OK) {
     Log::Error("Java VM could not be started (JNI_CreateJavaVM returned " + std::to_string(rc) + ")");
     return false;

@@ -32,6 +32,15 @@ struct JavaRuntime {
 // The runtime once installed, else nullptr.
 const JavaRuntime* Runtime();
 
+// A VM being started on another thread (Java::StartInBackground). While one is pending, the
+// bridge's entry points (opening a class, asking whether a VM is there) wait for it to finish, so
+// every caller sees what a finished start gives; the starting thread itself never waits.
+void BeginPendingStart();
+void EndPendingStart();
+void MarkStartThread();
+bool IsStartThread();
+void AwaitPendingStart();
+
 // Installs the VM for the process: caches ids and registers the bridge's native method. `env`
 // belongs to the calling thread, whose class loader must see the bridge class.
 bool Install(JavaVM* vm, JNIEnv* env);

@@ -288,6 +288,7 @@ class RigidBody final : public Component {
   glm::vec3 angularAcceleration_{0.0f};
   // Torque impulses (N·m·s) given before the body is first simulated; applied when it is.
   glm::vec3 angularImpulse_{0.0f};
+  bool forcesPending_ = false;  // one of the four above is not zero
   bool hasMoveTarget_ = false;
   glm::vec3 movePosition_{0.0f};
   glm::quat moveRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -10,8 +10,10 @@
 //   child and every contact or hit on it names children[0].
 // - A constraint is in the dynamics world only while both its bodies are; a body leaves the world
 //   only after its constraints did.
-// - seenPose is the object's poseVersion() the simulation last agreed with; a different value means
-//   game code wrote the pose (or reparented the object) since.
+// - seenPose is a pose version at which the simulation agreed with the object; a newer poseVersion()
+//   means game code wrote the pose (or reparented the object) since. agreedPose is the newest pose
+//   version of the whole scene at the last agreement: while SceneObject::LatestPoseVersion() still
+//   equals it, nothing was written and no record needs looking at.
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
@@ -175,6 +177,7 @@ struct SystemState {
   void BuildShape(ColliderState& cs);
   void ComputeLocal(ColliderState& cs, BodyState* owner);
   void SyncPoses();
+  void FollowTriggers();
   void RebuildJoints();
   void DetachJointsOf(BodyState& b);
   void RemoveConstraint(JointState& j);
@@ -200,6 +203,8 @@ struct SystemState {
   bool jointsDirty = false;
   bool orderDirty = false;
   bool stepping = false;
+  bool movesPending = false;  // a MovePosition/MoveRotation waits for the next sync
+  std::uint64_t agreedPose = 0;
   float lastStep = World::kPhysicsStep;
 
   // Per-step scratch, kept between steps so a steady step allocates nothing.

@@ -476,12 +476,19 @@ void SystemState::Unplace(ColliderState& cs) {
 // ---- poses -----------------------------------------------------------------------------------
 
 void SystemState::SyncPoses() {
+  // Nothing written since the last agreement and no move waiting: only the triggers follow.
+  if (!structureDirty && !movesPending && SceneObject::LatestPoseVersion() == agreedPose) {
+    FollowTriggers();
+    return;
+  }
+  movesPending = false;
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const SceneObject& o = *rb.object();
-    b->moved = false;
+    // `moved` is cleared by WriteBack, not here: a ray cast's sync may apply a move before the step,
+    // and the step's own sync must not forget it.
     const std::uint64_t v = o.poseVersion();
-    if (v != b->seenPose) {
+    if (v > b->seenPose) {
       // Game code wrote the pose: teleport, keeping the velocity.
       b->seenPose = v;
       const int d = DepthOf(&o);
@@ -514,7 +521,7 @@ void SystemState::SyncPoses() {
     if (!cs.placed) continue;
     const SceneObject& o = *cs.component->object();
     const std::uint64_t v = o.poseVersion();
-    if (v == cs.seenPose) continue;
+    if (v <= cs.seenPose) continue;
     cs.seenPose = v;
     if (o.lossyScale() != cs.scale) cs.shapeDirty = true;
     if (cs.shapeDirty || FindOwner(&o) != cs.owner) {
@@ -534,6 +541,11 @@ void SystemState::SyncPoses() {
     }
   }
   if (structureDirty) RebuildStructure();
+  agreedPose = SceneObject::LatestPoseVersion();
+  FollowTriggers();
+}
+
+void SystemState::FollowTriggers() {
   // Triggers on bodies follow their body (they are not part of its compound).
   for (BodyState* b : writeOrder)
     for (ColliderState* c : b->triggers) {
@@ -572,12 +584,11 @@ bool UniformChain(const SceneObject* o) {
 void SetWorldPose(SceneObject& o, const glm::vec3& p, const glm::quat& q) {
   const SceneObject* parent = o.parent();
   if (!parent) {
-    o.SetLocalPosition(p);
-    o.SetLocalRotation(q);
+    o.SetLocalPose(p, q);
   } else if (UniformChain(parent)) {
-    const glm::quat inv = glm::conjugate(glm::normalize(parent->rotation()));
-    o.SetLocalPosition(inv * (p - parent->position()) / parent->lossyScale().x);
-    o.SetLocalRotation(inv * q);
+    // Every local rotation is kept of unit length, so their product is too (to rounding).
+    const glm::quat inv = glm::conjugate(parent->rotation());
+    o.SetLocalPose(inv * (p - parent->position()) / parent->lossyScale().x, inv * q);
   } else {
     o.SetPosition(p);
     o.SetRotation(q);
@@ -590,16 +601,21 @@ void SystemState::WriteBack() {
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const bool write = rb.kinematic_ ? b->moved : (b->moved || b->body->isActive());
+    b->moved = false;
     if (!write) continue;
     const btTransform& t = b->body->getWorldTransform();
     SetWorldPose(*rb.object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
   }
-  // Only now: writing a parent changes its children's versions too.
-  for (BodyState* b : writeOrder) {
-    b->seenPose = b->component->object()->poseVersion();
-    for (ColliderState* c : b->children) c->seenPose = c->component->object()->poseVersion();
-    for (ColliderState* c : b->triggers) c->seenPose = c->component->object()->poseVersion();
-  }
+  // Only now: writing a parent changes its children's versions too. Every version up to this one
+  // is the simulation's own.
+  const std::uint64_t now = SceneObject::LatestPoseVersion();
+  if (now != agreedPose)
+    for (BodyState* b : writeOrder) {
+      b->seenPose = now;
+      for (ColliderState* c : b->children) c->seenPose = now;
+      for (ColliderState* c : b->triggers) c->seenPose = now;
+    }
+  agreedPose = now;
 }
 
 void SystemState::Settle() {
@@ -708,7 +724,7 @@ void SystemState::Step(float dt) {
     RigidBody& rb = *b->component;
     btRigidBody& body = *b->body;
     b->preStepVelocity = body.getLinearVelocity();
-    if (!rb.kinematic_) {
+    if (!rb.kinematic_ && rb.forcesPending_) {
       const glm::vec3 f = rb.force_ + rb.acceleration_ * rb.mass_;
       glm::vec3 t = rb.torque_;
       if (rb.angularAcceleration_ != glm::vec3(0.0f)) {
@@ -726,9 +742,12 @@ void SystemState::Step(float dt) {
         body.applyTorque(ToBt(t));
         body.activate();
       }
-      if (body.isActive()) b->moved = true;
     }
-    rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
+    if (!rb.kinematic_ && body.isActive()) b->moved = true;
+    if (rb.forcesPending_) {
+      rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
+      rb.forcesPending_ = false;
+    }
   }
 
   // Exactly one Bullet step of dt.

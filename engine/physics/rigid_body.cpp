@@ -144,8 +144,14 @@ void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
     return;
   }
   switch (mode) {
-    case ForceMode::Force: force_ += force; return;
-    case ForceMode::Acceleration: acceleration_ += force; return;
+    case ForceMode::Force:
+      force_ += force;
+      forcesPending_ = true;
+      return;
+    case ForceMode::Acceleration:
+      acceleration_ += force;
+      forcesPending_ = true;
+      return;
     case ForceMode::Impulse:
       if (state_) {
         state_->body->applyCentralImpulse(ToBt(force));  // scaled by the free axes
@@ -180,8 +186,14 @@ void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     return;
   }
   switch (mode) {
-    case ForceMode::Force: torque_ += torque; return;
-    case ForceMode::Acceleration: angularAcceleration_ += torque; return;
+    case ForceMode::Force:
+      torque_ += torque;
+      forcesPending_ = true;
+      return;
+    case ForceMode::Acceleration:
+      angularAcceleration_ += torque;
+      forcesPending_ = true;
+      return;
     case ForceMode::Impulse:
       if (state_) {
         system_->state_->Settle();  // the inertia of colliders added since the last step
@@ -225,12 +237,14 @@ void RigidBody::MovePosition(const glm::vec3& position) {
   if (!hasMoveTarget_) moveRotation_ = rotation();
   movePosition_ = position;
   hasMoveTarget_ = true;
+  if (system_) system_->state_->movesPending = true;
 }
 
 void RigidBody::MoveRotation(const glm::quat& rotation) {
   if (!hasMoveTarget_) movePosition_ = position();
   moveRotation_ = glm::normalize(rotation);
   hasMoveTarget_ = true;
+  if (system_) system_->state_->movesPending = true;
 }
 
 void RigidBody::Sleep() {

@@ -34,37 +34,6 @@ const std::map<ADLocalEnum, std::vector<std::string>>& ADLimitCityTable() {
   return table;
 }
 
-std::string ForLog(std::string_view text, std::size_t maxBytes) {
-  std::string out;
-  std::size_t cut = text.size();
-  if (cut > maxBytes) {
-    cut = maxBytes;
-    // Back to the start of a UTF-8 sequence so the line stays valid text.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
-  static const char* hex = "0123456789abcdef";
-  for (std::size_t i = 0; i < cut; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (cut < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
-
 void ADLimit::FirstUse() {
   if (firstUseDone_) return;
   firstUseDone_ = true;
@@ -201,18 +170,18 @@ bool ADLimit::NormalRulesAllow() const {
 
 eng::Routine ADLimit::GetLocationAndCheckLimit(std::string jsonUrl) {
   // Owned by the routine's frame: stopping the routine (the component destroyed) ends the transfer.
-  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(std::move(jsonUrl), kLocationTimeoutSeconds);
+  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(std::move(jsonUrl), kLocationTimeoutSeconds, kMaxAnswerBytes);
   eng::HttpRequest* r = request.get();
   co_await eng::Until{[r] { return r->IsDone(); }};
   // A body that could not be taken (bad encoding, cut short) says nothing reliable about the
   // location: it stays unresolved, as for every other failure, so the rule keeps adverts hidden.
   if (r->result() != eng::HttpResult::Success) {
-    eng::Log::Error(r->error().empty() ? std::string(eng::HttpResultName(r->result())) : ForLog(r->error()));
+    eng::Log::Error(r->error().empty() ? std::string(eng::HttpResultName(r->result())) : eng::Log::Outside(r->error()));
     co_return;
   }
   isAdInit = true;
   const std::string& body = r->text();
-  eng::Log::Info(ForLog(body));
+  eng::Log::Info(eng::Log::Outside(body));
   auto names = limitLocationDict.find(limitLocaltionType);
   if (names == limitLocationDict.end()) co_return;
   for (const std::string& name : names->second) {

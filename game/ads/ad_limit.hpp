@@ -35,6 +35,9 @@ class ADLimit : public eng::Behaviour {
   // A hung location request ends as a connection error after this long (unit: s); the outcome is
   // the same as no answer (unresolved), but the transfer is freed.
   static constexpr int kLocationTimeoutSeconds = 60;
+  // Location and switch answers are a line of text; a larger body is refused as a data-processing
+  // error (unit: bytes).
+  static constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
   virtual bool CanShowBanner() { return canShowBanner; }
   virtual bool CanShowOtherNative() { return canShowOtherNative; }
@@ -98,8 +101,5 @@ class ADLimit : public eng::Behaviour {
   static void FirstUse();
   inline static bool firstUseDone_ = false;
 };
-
-// Outside text shortened and with control characters escaped, for one log line.
-std::string ForLog(std::string_view text, std::size_t maxBytes = 512);
 
 }  // namespace ORV::ADFrame

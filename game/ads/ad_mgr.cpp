@@ -8,17 +8,15 @@
 #include "game/ads/ad_trace.hpp"
 #include "game/ads/android_apk_sdk.hpp"
 #include "game/ads/huawei_rpk_sdk.hpp"
+#include "game/ads/kx_ad_limit.hpp"
+#include "game/ads/nomal_ad_limit.hpp"
 #include "game/ads/oppo_rpk_sdk.hpp"
 #include "game/ads/vivo_rpk_sdk.hpp"
+#include "game/ads/wm_oppo_rpk_ad_limit.hpp"
+#include "game/ads/wm_vivo_rpk_ad_limit.hpp"
 #include "game/economy/currency_mgr.hpp"
 #include "game/ui/hud_mgr.hpp"
 
-// The rule sets arrive with their own files; until a file is in the tree its type gets the base
-// (which allows nothing), so the manager builds on its own.
-#if __has_include("game/ads/nomal_ad_limit.hpp")
-#include "game/ads/nomal_ad_limit.hpp"
-#define GLIDER_HAS_NOMAL_LIMIT 1
-#endif
 
 namespace ORV::ADFrame {
 
@@ -121,27 +119,21 @@ void ADMgr::AttachRules() {
   eng::SceneObject& o = *object();
   switch (ADLimitType) {
     case ADLimitType::KX开关屏蔽:
-      // The remote-switch rule sets of their own files attach here once they are in the tree.
-      CurLimit = o.AddComponent<ADLimit>();
-      CurLimitName = "KXADLimit (not built yet: base)";
+      CurLimit = o.AddComponent<KXADLimit>();
+      CurLimitName = "KXADLimit";
       return;
     case ADLimitType::WMVivo开关屏蔽:
-      CurLimit = o.AddComponent<ADLimit>();
-      CurLimitName = "WMVivoRpkADLimit (not built yet: base)";
+      CurLimit = o.AddComponent<WMVivoRpkADLimit>();
+      CurLimitName = "WMVivoRpkADLimit";
       return;
     case ADLimitType::WMOppo开关屏蔽:
-      CurLimit = o.AddComponent<ADLimit>();
-      CurLimitName = "WMOppoRpkAdLimit (not built yet: base)";
+      CurLimit = o.AddComponent<WMOppoRpkAdLimit>();
+      CurLimitName = "WMOppoRpkAdLimit";
       return;
     default:
       // 正常屏蔽, QP开关屏蔽 and any other value.
-#ifdef GLIDER_HAS_NOMAL_LIMIT
       CurLimit = o.AddComponent<NomalADLimit>();
       CurLimitName = "NomalADLimit";
-#else
-      CurLimit = o.AddComponent<ADLimit>();
-      CurLimitName = "NomalADLimit (not built yet: base)";
-#endif
       return;
   }
 }
@@ -276,6 +268,10 @@ void ADMgr::ResetForTests() {
   warnedUninitialised = 0;
   ADSDK::ResetForTests();
   AdTrace::ResetForTests();
+  // The rule sets' class-wide state (each also resets the base's).
+  KXADLimit::ResetForTests();
+  WMOppoRpkAdLimit::ResetForTests();
+  WMVivoRpkADLimit::ResetForTests();
   OnLevelComplete().Clear();
   OnBannerShow().Clear();
   OnBannerError().Clear();

@@ -12,6 +12,7 @@ struct State {
   std::string line;
   std::string sent;
   std::deque<std::string> recent;
+  unsigned long long version = 0;
 };
 
 State& S() {
@@ -49,10 +50,13 @@ void AdTrace::Line(std::string_view text) {
   State& s = S();
   s.recent.emplace_back(text);
   while (s.recent.size() > kKeptLines) s.recent.pop_front();
+  ++s.version;
   eng::Log::Info(std::string(kPrefix) + std::string(text));
 }
 
 const std::deque<std::string>& AdTrace::Recent() { return S().recent; }
+
+unsigned long long AdTrace::Version() { return S().version; }
 
 void AdTrace::ResetForTests() { S() = State{}; }
 

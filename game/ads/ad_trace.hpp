@@ -25,8 +25,9 @@ class AdTrace {
   static void End();
   // A line outside a request (a video's answer, a dropped request).
   static void Line(std::string_view text);
-  // The most recent lines, oldest first (without the prefix).
+  // The most recent lines, oldest first (without the prefix), and a count that changes with them.
   static const std::deque<std::string>& Recent();
+  static unsigned long long Version();
   static void ResetForTests();
 };
 

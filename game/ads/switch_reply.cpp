@@ -129,15 +129,15 @@ eng::Routine SwitchRequest(std::string url, SwitchRequestOptions options, std::i
     }
   }
   // Owned by the routine's frame: stopping the routine ends the transfer.
-  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(std::move(url), timeout);
+  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(std::move(url), timeout, ADLimit::kMaxAnswerBytes);
   eng::HttpRequest* r = request.get();
   co_await eng::Until{[r] { return r->IsDone(); }};
   // A body that could not be taken (bad encoding, cut short) is no answer to read a level from.
   if (r->result() != eng::HttpResult::Success) {
-    eng::Log::Error("请求错误: " + ForLog(r->error().empty() ? eng::HttpResultName(r->result()) : r->error()));
+    eng::Log::Error("请求错误: " + eng::Log::Outside(r->error().empty() ? eng::HttpResultName(r->result()) : r->error()));
     co_return;
   }
-  eng::Log::Info("请求返回: " + ForLog(r->text()));
+  eng::Log::Info("请求返回: " + eng::Log::Outside(r->text()));
   const SwitchReply reply = ParseSwitchReply(r->text());
   if (reply.level) {
     *level = *reply.level;

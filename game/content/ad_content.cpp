@@ -2,11 +2,14 @@
 
 #include "engine/ui/ui.hpp"
 #include "game/ads/ad_mgr.hpp"
+#include "game/ads/ad_trace.hpp"
+#include "game/ads/ad_trace_panel.hpp"
 #include "game/ads/native_ad_widgets.hpp"
 
 eng::SceneObject* AddAdManager() {
   eng::SceneObject* o = eng::SceneObject::Create("ADMgr");
   o->AddComponent<ORV::ADFrame::ADMgr>();
+  if (ORV::ADFrame::AdTrace::Enabled()) ORV::ADFrame::AdTracePanel::Make();
   return o;
 }
 

@@ -6,7 +6,7 @@
 
 // The "ADMgr" object of the menu scene. The manager keeps itself across loads; the copy a later
 // menu load makes removes itself. It lives here, not in the start scene, so no advert is requested
-// before the consent and the vendor SDK chain.
+// before the consent and the vendor SDK chain. With the setting "adTrace" on, the trace panel too.
 eng::SceneObject* AddAdManager();
 
 // A "NativeAdBtn" child of `window`: a button that requests a native advert of `type` per click.

@@ -50,6 +50,9 @@ class AutoplayCycles {
   bool succeeded() const { return step_ == Step::Done; }
   const std::string& failure() const { return failure_; }
   const std::vector<Flight>& flights() const { return flights_; }
+  // Waiting for what runs on the wall clock (the host's answers, the servers): the start-up chain
+  // and a rewarded video. A runner without a window paces these frames to real time.
+  bool waitingOnOutside() const;
 
  private:
   enum class Step { WaitMenu, TapMenuStart, WaitUpgrade, Buy, BuyTap, Fly, WaitResult, Claim, WaitPaid, Done, Failed };

@@ -23,6 +23,8 @@ const std::vector<eng::SettingKey>& SettingKeys() {
       {"screenWidth", SettingType::Int, SettingCheck::None, 1, 16384, {}, "logical screen width in pixels"},
       {"screenHeight", SettingType::Int, SettingCheck::None, 1, 16384, {}, "logical screen height in pixels"},
       {"assetFolder", SettingType::String, SettingCheck::Folder, 0, 0, {}, "the folder of the data assets"},
+      {"adTrace", SettingType::Bool, SettingCheck::None, 0, 0, {},
+       "one log line per advert request and its decision, and the trace panel (F9) in the window"},
   };
   return keys;
 }

@@ -10,7 +10,7 @@
 
 namespace ORV {
 
-bool StartHostFromSettings() {
+bool StartHostFromSettings(bool inBackground) {
   const std::string mode = eng::Config::String(kHostModeSetting, "embedded");
   if (mode == "none") {
     eng::Log::Info("host mode \"none\": no Java side");
@@ -20,7 +20,9 @@ bool StartHostFromSettings() {
     eng::Log::Error("setting hostMode must be \"embedded\" or \"none\", not \"" + mode + "\"; starting the embedded host");
   eng::JavaVmOptions options;
   options.hostConfig = eng::Config::String(kHostConfigSetting, "");
-  return eng::Java::Start(options);
+  if (!inBackground) return eng::Java::Start(options);
+  eng::Java::StartInBackground(options);
+  return true;
 }
 
 std::string FindDevelopmentCa() {

@@ -18,8 +18,10 @@ inline constexpr const char* kHostConfigSetting = "hostConfig";
 inline constexpr const char* kCaFileSetting = "caFile";
 
 // Starts the Java side as "hostMode" says. True when a Java side is available afterwards; a
-// failure is logged and the game goes on without one.
-bool StartHostFromSettings();
+// failure is logged and the game goes on without one. With `inBackground` the VM comes up on its
+// own thread while the game builds its first scene (the first call into the Java side waits for
+// it); the answer is then only whether a start began.
+bool StartHostFromSettings(bool inBackground = false);
 
 // The build's development CA beside the executable; empty when there is none.
 std::string FindDevelopmentCa();

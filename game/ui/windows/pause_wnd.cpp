@@ -10,17 +10,6 @@
 using ORV::ADFrame::ADLimit;
 using ORV::ADFrame::ADMgr;
 
-namespace {
-
-// The display rules' class-wide location limit, once the rule sets declare it.
-template <class L = ADLimit>
-bool LimitedByLocation() {
-  if constexpr (requires { L::IsLimitLocation; }) return static_cast<bool>(L::IsLimitLocation);
-  else return false;
-}
-
-}  // namespace
-
 void PauseWnd::FirstFrame() {
   if (returnToMainMenuButton) returnToMainMenuButton->onClick.Subscribe(this, &PauseWnd::ReturnToMainMenu);
   if (restartGameButton) restartGameButton->onClick.Subscribe(this, &PauseWnd::RestartGame);
@@ -42,7 +31,7 @@ void PauseWnd::OnShow() {
 void PauseWnd::ReturnToMainMenu() {
   UIMgr::CloseWnd<PauseWnd>();
   ADMgr* ads = ADMgr::Instance();
-  if (!LimitedByLocation() && ads && ads->CanShowTreasure() &&
+  if (!ADLimit::IsLimitLocation() && ads && ads->CanShowTreasure() &&
       ADMgr::ADLimitType == ORV::ADFrame::ADLimitType::WMVivo开关屏蔽) {
     if (TreasureWnd* treasure = TreasureWnd::Instance()) treasure->OpenTreasureNoLimit();
   }

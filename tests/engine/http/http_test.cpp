@@ -313,8 +313,8 @@ TEST_F(HttpTest, EachRequestHasItsOwnBodyCap) {
   EdgeServer chunked(kCertDir, true);
   chunked.Chunked("/seventeen", std::string(17, 'c'));
   chunked.Start();
-  server.SetRoute({"/sixteen", {}, 200, "text/plain", std::string(16, 's'), 0});
-  server.SetRoute({"/seventeen", {}, 200, "text/plain", std::string(17, 's'), 0});
+  server.SetRoute({"/sixteen", {}, 200, "text/plain", std::string(16, 's'), 0, {}, {}});
+  server.SetRoute({"/seventeen", {}, 200, "text/plain", std::string(17, 's'), 0, {}, {}});
   struct Case {
     std::string url;
     std::size_t cap;

@@ -5,6 +5,7 @@
 // the VM started with the test configuration below.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,13 @@ void StartHostOnce() {
     std::ofstream(config) << kTestConfig;
     eng::JavaVmOptions options;  // the jar is found beside the test executable
     options.hostConfig = config.string();
-    bool ok = Java::Start(options);
+    // As the game starts it: on a thread of its own. The first call waits for it, from any thread.
+    Java::StartInBackground(options);
+    std::atomic<bool> openedElsewhere{false};
+    std::thread other([&] { openedElsewhere = static_cast<bool>(JavaClass::Open(Java::kPlayerClass)); });
+    bool ok = Java::Start(options) && Java::Available();
+    other.join();
+    ok = ok && openedElsewhere;
     fs::remove_all(dir);
     return ok;
   }();

@@ -337,6 +337,42 @@ TEST_F(PhysicsTest, WritingAnObjectsPoseTeleportsItsBodyAndKeepsItsVelocity) {
   EXPECT_EQ(rb->position(), glm::vec3(0.0f));
 }
 
+// A move takes effect at the next step whatever happens before it: ray casts sync the simulation
+// too, and once applied the move must still reach the object.
+TEST_F(PhysicsTest, AKinematicMoveReachesItsObjectEvenWhenRayCastsComeBeforeTheStep) {
+  struct Case {
+    int rayCastsBeforeStep;
+    bool rotate;
+  };
+  for (const Case c : {Case{0, false}, Case{1, false}, Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.rayCastsBeforeStep << " ray casts, rotate " << c.rotate);
+    RigidBody* rb = Body("mover", {0, 0, 0});
+    rb->SetKinematic(true);
+    Step();
+    const glm::vec3 target{0, 0, 5};
+    const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    rb->MovePosition(target);
+    if (c.rotate) rb->MoveRotation(turned);
+    eng::RaycastHit hit;
+    for (int i = 0; i < c.rayCastsBeforeStep; ++i) {
+      // The body is already where it moves to for queries: the ray meets it there.
+      ASSERT_TRUE(eng::Physics::Raycast({0, 10, 5}, {0, -1, 0}, 100.0f, hit));
+      EXPECT_EQ(hit.object, rb->object());
+    }
+    Step();
+    EXPECT_NEAR(glm::distance(rb->object()->position(), target), 0.0f, 1e-5f);
+    if (c.rotate) {
+      EXPECT_NEAR(std::fabs(glm::dot(rb->object()->rotation(), turned)), 1.0f, 1e-5f);
+    }
+    // Object and body agree afterwards: nothing is left at the old place.
+    EXPECT_FALSE(eng::Physics::Raycast({0, 10, 0}, {0, -1, 0}, 100.0f, hit));
+    ASSERT_TRUE(eng::Physics::Raycast({0, 10, 5}, {0, -1, 0}, 100.0f, hit));
+    EXPECT_EQ(hit.object, rb->object());
+    eng::Destroy(rb->object());
+    Step();
+  }
+}
+
 TEST_F(PhysicsTest, RayCastsReportTheNearestColliderAndSeeChangesAtOnce) {
   SceneObject* near = StaticBox("near", {0, 0, 5}, {1, 1, 1});
   StaticBox("far", {0, 0, 10}, {1, 1, 1});

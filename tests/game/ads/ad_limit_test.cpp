@@ -264,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, CityRuleFailure,
                                            FailureCase{"ServerError", adrules::RouteOf("/getIp", "", 500), false},
                                            FailureCase{"Refused", adrules::RouteOf("/getIp", ""), true},
                                            FailureCase{"BadContentEncoding", Garbled(), false},
-                                           FailureCase{"ClosedMidBody", Cut(), false}),
+                                           FailureCase{"ClosedMidBody", Cut(), false},
+                                           FailureCase{"Oversized", RouteOf("/getIp", "北京市" + std::string(70000, ' ')), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdLimit, WithTheCityRuleOffNothingIsAsked) {
@@ -282,14 +283,6 @@ TEST_F(AdLimit, TheLocationHostIsASettingWithAPort) {
   EXPECT_EQ(ADLimit::LocationUrl(), "https://127.0.0.1:15856/getIp");
   eng::Config::Set("ipLocationHost", "ip.example.test:9443");
   EXPECT_EQ(ADLimit::LocationUrl(), "https://ip.example.test:9443/getIp");
-}
-
-TEST_F(AdLimit, OutsideTextIsEscapedAndShortenedForTheLog) {
-  EXPECT_EQ(ORV::ADFrame::ForLog("GG1#GG3&1\r\n"), "GG1#GG3&1\\r\\n");
-  EXPECT_EQ(ORV::ADFrame::ForLog(std::string("a\0b\x1b", 4)), "a\\x00b\\x1b");
-  const std::string longText(600, 'x');
-  const std::string shown = ORV::ADFrame::ForLog("x北" + longText, 2);
-  EXPECT_EQ(shown, "x... (604 bytes)") << "cut at a character boundary";
 }
 
 }  // namespace

@@ -241,3 +241,38 @@ TEST_F(Adapters, TheHostKeepsABoundedRecordOfRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every shipped host configuration is sound and plays the build it names.
+TEST_F(Adapters, TheShippedHostConfigurationsAreSound) {
+  struct Row {
+    const char* file;
+    int channel;
+  };
+  ASSERT_TRUE(platformtest::StartHostOnce());
+  for (const Row& r : {Row{"host-config.json", 3}, Row{"configs/video-fails.json", 3},
+                       Row{"configs/video-never-answered.json", 3}, Row{"configs/video-answered-twice.json", 3},
+                       Row{"configs/channel-1-oppo.json", 1}, Row{"configs/channel-2-vivo.json", 2},
+                       Row{"configs/channel-3-huawei.json", 3}, Row{"configs/channel-4-ohayoo.json", 4},
+                       Row{"configs/channel-5-xiaomi.json", 5}}) {
+    SCOPED_TRACE(r.file);
+    const std::string text = ReadFile(std::string(GLIDER_SOURCE_DIR) + "/host/" + r.file);
+    EXPECT_EQ(Host::Class().CallStaticString("configError", {text}).value_or("the call failed"), "");
+    eng::JsonParse parsed = eng::JsonValue::Parse(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed.value().Get("platform")->GetInt("mChannel").value_or(-1), r.channel);
+  }
+  // A repeat count outside 1..10 and an empty "shows" are refused with the place named.
+  const std::string bad =
+      R"({"platform":{"mServertype":"s","mChannel":3,"mCompany":"c","mQQ":"q"},"answers":{"305":)"
+      R"({"answer":true,"iPararm1":1,"times":11}}})";
+  EXPECT_EQ(Host::Class().CallStaticString("configError", {bad}).value_or(""), R"(answer "305": "times" must be 1 to 10)");
+  const std::string emptyShows =
+      R"({"platform":{"mServertype":"s","mChannel":3,"mCompany":"c","mQQ":"q"},"answers":{"303":)"
+      R"({"answer":false,"shows":""}}})";
+  EXPECT_EQ(Host::Class().CallStaticString("configError", {emptyShows}).value_or(""),
+            R"(answer "303": "shows" must be a non-empty string)");
+}
+
+}  // namespace

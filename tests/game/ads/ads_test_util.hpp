@@ -10,6 +10,10 @@
 #include "game/ads/ad_mgr.hpp"
 #include "game/ads/ad_sdk.hpp"
 #include "game/ads/ad_trace.hpp"
+#include "game/ads/kx_ad_limit.hpp"
+#include "game/ads/nomal_ad_limit.hpp"
+#include "game/ads/wm_oppo_rpk_ad_limit.hpp"
+#include "game/ads/wm_vivo_rpk_ad_limit.hpp"
 #include "game/ads/loop_widgets.hpp"
 #include "game/content/content.hpp"
 #include "game/economy/currency_mgr.hpp"
@@ -70,6 +74,10 @@ class AdsTest : public platformtest::PlatformTest {
   static void Reset() {
     ADMgr::ResetForTests();
     ORV::ADFrame::LoopBannerBtn::ResetForTests();
+    ORV::ADFrame::NomalADLimit::ResetForTests();
+    ORV::ADFrame::KXADLimit::ResetForTests();
+    ORV::ADFrame::WMOppoRpkAdLimit::ResetForTests();
+    ORV::ADFrame::WMVivoRpkADLimit::ResetForTests();
     CurrencyMgr::ResetForTests();
   }
 

@@ -169,6 +169,16 @@ TEST_F(SwitchRules, KxAtLevelTwoShowsAdvertsButNoTreasure) {
   EXPECT_EQ(log().texts(LogLevel::Info), std::vector<std::string>{"ORV_AD_Frame Block +  Treasure 2"});
 }
 
+TEST_F(SwitchRules, AServersLineEndDoesNotMoveTheEntryIndex) {
+  StartBoth("GG1#GG3GD2&1\r\n");
+  Attach<WMVivoRpkADLimit>();
+  ASSERT_TRUE(FinishRequests());
+  EXPECT_EQ(WMVivoRpkADLimit::getGGType, 3);
+  EXPECT_EQ(log().texts(LogLevel::Info),
+            (std::vector<std::string>{"请求返回: GG1#GG3GD2&1\\r\\n", "getGGType: 3", "GD: 2"}))
+      << "the body is logged escaped";
+}
+
 TEST_F(SwitchRules, AnAnswerWithoutAUsableMarkerKeepsTheLevel) {
   StartBoth("GGx");
   Attach<KXADLimit>();
