@@ -67,6 +67,7 @@ namespace eng {
   X(PFNGLBINDTEXTUREPROC, BindTexture, glBindTexture)                        \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture, glActiveTexture)                  \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D, glTexImage2D)                           \
+  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D, glTexSubImage2D)                  \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri, glTexParameteri)                  \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures, glDeleteTextures)               \
   X(PFNGLDRAWARRAYSPROC, DrawArrays, glDrawArrays)                           \

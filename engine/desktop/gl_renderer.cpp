@@ -120,11 +120,12 @@ const char* const kUiFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uColour;
-uniform float uTextured;
+uniform float uTextured;  // 0 none, 1 colour texture, 2 coverage in red (the glyph cache)
 uniform vec3 uShape;  // kind (0 rectangle, 1 circle, 2 ring, 3 rounded rectangle), size in pixels
 out vec4 oColour;
 void main() {
-  vec4 t = uTextured > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
+  vec4 t = uTextured > 1.5 ? vec4(1.0, 1.0, 1.0, texture(uTexture, vUv).r)
+         : uTextured > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
   float a = 1.0;
   if (uShape.x > 0.5) {
     vec2 px = (vUv - 0.5) * uShape.yz;  // pixels from the centre
@@ -341,7 +342,20 @@ bool GlRenderer::Init(const std::string& fontPath) {
                           reinterpret_cast<const void*>(2 * sizeof(float)));
   gl_.BindVertexArray(0);
 
+  // Glyph quads: (x, y, u, v) per corner, six corners a glyph, rewritten per text.
+  gl_.GenVertexArrays(1, &textVao_);
+  gl_.GenBuffers(1, &textVbo_);
+  gl_.BindVertexArray(textVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, textVbo_);
+  gl_.EnableVertexAttribArray(0);
+  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  gl_.EnableVertexAttribArray(1);
+  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+  gl_.BindVertexArray(0);
+
   texts_ = std::make_unique<TextCache>(gl_, FindUiFont(fontPath));
+  glyphs_ = std::make_unique<GlyphAtlas>(gl_, texts_->hasFont() ? texts_->fontPath() : std::string());
   CheckErrors();
   return true;
 }
@@ -349,6 +363,10 @@ bool GlRenderer::Init(const std::string& fontPath) {
 void GlRenderer::Release() {
   if (context_.expired()) return;  // the context took its objects with it
   texts_.reset();
+  glyphs_.reset();
+  if (textVbo_) gl_.DeleteBuffers(1, &textVbo_);
+  if (textVao_) gl_.DeleteVertexArrays(1, &textVao_);
+  textVbo_ = textVao_ = 0;
   for (auto& [id, g] : meshes_) {
     gl_.DeleteBuffers(1, &g.vbo);
     gl_.DeleteBuffers(1, &g.ebo);
@@ -372,6 +390,7 @@ GlRenderer::~GlRenderer() {
   if (context_.expired() && texts_) {
     // Only the font handles are ours to free; the textures went with the context.
     texts_->Abandon();
+    if (glyphs_) glyphs_->Abandon();
   }
   Release();
 }
@@ -665,7 +684,7 @@ void GlRenderer::DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour,
 
 void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint64_t frame) {
   const auto& text = static_cast<const Text&>(*item.graphic);
-  if (text.text.empty() || !texts_->hasFont()) return;
+  if (text.text.empty() || !glyphs_ || !glyphs_->ok()) return;
   const UiArea& r = item.screenRect;
   const int size = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * item.scale.y * pixelsPerUnit));
   if (size <= 0) return;
@@ -700,14 +719,35 @@ void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint
       line = TextLineAlign::Right, col = 1.0f, row = 0.0f;
       break;
   }
-  const TextCache::Entry& e = texts_->Get(text.text, size, wrap, line, frame);
-  if (!e.texture) return;
-  // The texture is in drawable pixels; the screen is in logical ones.
-  const glm::vec2 extent(static_cast<float>(e.width) / pixelsPerUnit, static_cast<float>(e.height) / pixelsPerUnit);
+  (void)frame;
+  const glm::ivec2 block = glyphs_->Layout(text.text, size, wrap, line, glyphQuads_);
+  if (glyphQuads_.empty()) return;
+  // The block is in drawable pixels; the screen is in logical ones.
+  const glm::vec2 extent(static_cast<float>(block.x) / pixelsPerUnit, static_cast<float>(block.y) / pixelsPerUnit);
   glm::vec2 min(r.min.x + (r.width() - extent.x) * col, r.min.y + (r.height() - extent.y) * row);
   // Whole drawable pixels keep the glyphs sharp.
   min = glm::round(min * pixelsPerUnit) / pixelsPerUnit;
-  DrawQuad(min, min + extent, item.color, e.texture, 0, pixelsPerUnit);
+  const float top = min.y + extent.y;
+  textVertices_.clear();
+  for (const GlyphAtlas::Quad& q : glyphQuads_) {
+    const float x0 = min.x + q.min.x / pixelsPerUnit, x1 = min.x + q.max.x / pixelsPerUnit;
+    const float y0 = top - q.max.y / pixelsPerUnit, y1 = top - q.min.y / pixelsPerUnit;
+    textVertices_.insert(textVertices_.end(), {x0, y1, q.uvMin.x, q.uvMin.y, x1, y1, q.uvMax.x, q.uvMin.y,
+                                               x1, y0, q.uvMax.x, q.uvMax.y, x0, y1, q.uvMin.x, q.uvMin.y,
+                                               x1, y0, q.uvMax.x, q.uvMax.y, x0, y0, q.uvMin.x, q.uvMax.y});
+  }
+  gl_.BindVertexArray(textVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, textVbo_);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textVertices_.size() * sizeof(float)), textVertices_.data(),
+                 GL_STREAM_DRAW);
+  gl_.Uniform4f(uiProgram_.colour, item.color.r, item.color.g, item.color.b, item.color.a);
+  gl_.Uniform1f(uiProgram_.textured, 2.0f);
+  gl_.Uniform3f(uiProgram_.shape, 0.0f, 0.0f, 0.0f);
+  gl_.BindTexture(GL_TEXTURE_2D, glyphs_->texture());
+  gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size() / 4));
+  // Back to the quad buffer for the rectangles that follow.
+  gl_.BindVertexArray(quadVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
 }
 
 void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit) {

@@ -7,7 +7,7 @@
 // strips as camera-facing bands, then blended meshes far to near), lit by the Environment's
 // directional light plus ambient and faded by its fog; meshes wholly outside the camera's view are
 // skipped. Then the UI draw list on top in screen space (images as rectangles of their colour, or
-// the built-in round shapes, texts through SDL_ttf), with the opacity the canvas groups give; then
+// the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
 // the frame is shown.
 //
 // Meshes go to the GPU once per Mesh::id() and text textures are cached; both are dropped when
@@ -23,6 +23,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/desktop/gl_api.hpp"
+#include "engine/desktop/glyph_atlas.hpp"
 #include "engine/desktop/text_cache.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -90,6 +91,7 @@ class GlRenderer final : public Renderer {
 
   std::size_t gpuMeshCount() const { return meshes_.size(); }
   const TextCache& texts() const { return *texts_; }
+  GlyphAtlas& glyphs() { return *glyphs_; }
 
  private:
   struct GpuMesh {
@@ -152,6 +154,10 @@ class GlRenderer final : public Renderer {
   GLuint lineVao_ = 0, lineVbo_ = 0;
   GLuint quadVao_ = 0, quadVbo_ = 0;
   std::unique_ptr<TextCache> texts_;
+  std::unique_ptr<GlyphAtlas> glyphs_;
+  GLuint textVao_ = 0, textVbo_ = 0;
+  std::vector<GlyphAtlas::Quad> glyphQuads_;  // reused every text
+  std::vector<float> textVertices_;
   // Reused every frame.
   std::vector<Part> opaque_;
   std::vector<Part> blended_;

@@ -45,7 +45,10 @@ void UiDrawList::Build(World& world) {
   items_.clear();
   for (Scene* s : {&world.activeScene(), &world.survivorScene()})
     for (const auto& r : s->roots()) FindBatches(*r);
-  std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
+  // A stable insertion sort: a handful of canvases, and std::stable_sort takes a heap buffer
+  // every frame.
+  for (std::size_t i = 1; i < batches_.size(); ++i)
+    for (std::size_t j = i; j > 0 && batches_[j].order < batches_[j - 1].order; --j) std::swap(batches_[j], batches_[j - 1]);
   for (const Batch& b : batches_) {
     SceneObject& o = *b.canvas->object();
     const float alpha = o.parent() ? GroupAlpha(*o.parent()) : 1.0f;

@@ -244,6 +244,55 @@ TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
   world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
 }
 
+TEST_F(DesktopTest, TheGlyphCacheLaysTextOutAndDrawsEachCharacterOnce) {
+  auto window = DesktopWindow::Open(world(), {});
+  ASSERT_TRUE(window) << LogText();
+  auto gl = GlRenderer::Create(*window);
+  ASSERT_TRUE(gl) << LogText();
+  eng::GlyphAtlas& atlas = gl->glyphs();
+  if (!atlas.ok()) GTEST_SKIP() << "no UI font installed";
+  std::vector<eng::GlyphAtlas::Quad> quads;
+  const glm::ivec2 one = atlas.Layout("12 米", 40, 0, eng::TextLineAlign::Left, quads);
+  EXPECT_EQ(quads.size(), 3u);  // the space has no picture
+  const std::size_t cached = atlas.glyphCount();
+  EXPECT_EQ(cached, 4u);
+  // A running count reuses the characters it has: nothing new is drawn.
+  const glm::ivec2 two = atlas.Layout("21 米", 40, 0, eng::TextLineAlign::Left, quads);
+  EXPECT_EQ(atlas.glyphCount(), cached);
+  EXPECT_EQ(two, one);
+  EXPECT_LT(quads[0].max.x, quads[1].min.x + 1.0f);  // left to right
+
+  struct Case {
+    const char* what;
+    const char* text;
+    int wrapInGlyphs;  // the wrap width in the width of one Chinese character (0: none)
+    eng::TextLineAlign align;
+    int lines;
+  };
+  const Case cases[] = {
+      {"one line", "一二三四", 0, eng::TextLineAlign::Left, 1},
+      {"a line break", "一二\n三四", 0, eng::TextLineAlign::Left, 2},
+      {"wrapped before the overflowing character", "一二三四五", 2, eng::TextLineAlign::Left, 3},
+      {"centred lines", "一二三\n四", 0, eng::TextLineAlign::Center, 2},
+  };
+  atlas.Layout("一", 40, 0, eng::TextLineAlign::Left, quads);
+  const float glyph = quads.at(0).max.x - quads.at(0).min.x;
+  const glm::ivec2 single = atlas.Layout("一", 40, 0, eng::TextLineAlign::Left, quads);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int wrap = c.wrapInGlyphs > 0 ? static_cast<int>(c.wrapInGlyphs * single.x + single.x / 2) : 0;
+    const glm::ivec2 block = atlas.Layout(c.text, 40, wrap, c.align, quads);
+    EXPECT_EQ(block.y, c.lines * single.y);
+    if (wrap > 0) EXPECT_LE(block.x, wrap);
+    if (c.align == eng::TextLineAlign::Center) {
+      // "四" sits under the middle of "一二三".
+      const eng::GlyphAtlas::Quad& last = quads.back();
+      EXPECT_NEAR(0.5f * (last.min.x + last.max.x), 0.5f * static_cast<float>(block.x), glyph);
+      EXPECT_GT(last.min.y, quads.front().min.y);
+    }
+  }
+}
+
 TEST_F(DesktopTest, WindowEventsBecomeInputOnTheLogicalScreen) {
   auto window = DesktopWindow::Open(world(), {});
   ASSERT_TRUE(window) << LogText();
