@@ -49,7 +49,17 @@ TEST_P(RefusedSettings, NamesTheKeyOrThePosition) {
   EXPECT_FALSE(Load(c.text, &errors));
   ASSERT_EQ(errors.size(), 1u);
   const std::string prefix = "settings file " + dataDir() + "/settings.json: ";
-  EXPECT_EQ(errors[0], prefix + c.error);
+  // "{known}" stands for the table's names in order, so a key added to the table keeps this exact.
+  std::string expected = c.error;
+  if (const std::size_t at = expected.find("{known}"); at != std::string::npos) {
+    std::string names;
+    for (const eng::SettingKey& k : ORV::SettingKeys()) names += (names.empty() ? "" : ", ") + k.name;
+    expected.replace(at, 7, names);
+    EXPECT_NE(names.find("hostMode, hostConfig, caFile, remoteSwitchHost, ipLocationHost, paramServerHost, "
+                         "switchServerHost, reportHost"),
+              std::string::npos);
+  }
+  EXPECT_EQ(errors[0], prefix + expected);
   EXPECT_EQ(log().texts(eng::LogLevel::Error), errors);
   EXPECT_EQ(eng::Config::String("screenWidth", ""), "kept") << "nothing of a refused file is taken";
   EXPECT_EQ(eng::Config::String("hostMode", "unset"), "unset");
@@ -59,9 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSettings,
     ::testing::Values(
         RefusedCase{"UnknownKey", R"({"hostMode": "none", "screenWidht": 540})",
-                    "unknown setting \"screenWidht\" (known: hostMode, hostConfig, caFile, remoteSwitchHost, "
-                    "ipLocationHost, paramServerHost, switchServerHost, reportHost, screenWidth, screenHeight, "
-                    "assetFolder, adTrace)"},
+                    "unknown setting \"screenWidht\" (known: {known})"},
         RefusedCase{"ZeroWidth", R"({"screenWidth": 0})", "setting screenWidth must be from 1 to 16384, not 0"},
         RefusedCase{"NegativeHeight", R"({"screenHeight": -5})",
                     "setting screenHeight must be from 1 to 16384, not -5"},
