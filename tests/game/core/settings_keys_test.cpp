@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownKey", R"({"hostMode": "none", "screenWidht": 540})",
                     "unknown setting \"screenWidht\" (known: hostMode, hostConfig, caFile, remoteSwitchHost, "
                     "ipLocationHost, paramServerHost, switchServerHost, reportHost, screenWidth, screenHeight, "
-                    "assetFolder)"},
+                    "assetFolder, adTrace)"},
         RefusedCase{"ZeroWidth", R"({"screenWidth": 0})", "setting screenWidth must be from 1 to 16384, not 0"},
         RefusedCase{"NegativeHeight", R"({"screenHeight": -5})",
                     "setting screenHeight must be from 1 to 16384, not -5"},
