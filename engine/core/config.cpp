@@ -186,7 +186,8 @@ bool Config::LoadText(std::string_view text, std::string_view origin, std::vecto
   if (found.empty() && !doc.is_object()) fail("must be a JSON object of settings");
   if (found.empty() && !Known().empty()) {
     for (auto& [k, v] : doc.items()) {
-      auto key = std::find_if(Known().begin(), Known().end(), [&](const SettingKey& s) { return s.name == k; });
+      const std::string& name = k;  // a lambda may not capture a structured binding in clang 14
+      auto key = std::find_if(Known().begin(), Known().end(), [&](const SettingKey& s) { return s.name == name; });
       if (key == Known().end()) {
         std::string names;
         for (const SettingKey& s : Known()) names += (names.empty() ? "" : ", ") + s.name;

@@ -5,12 +5,19 @@
 // delivered on the main thread at the start of the next frame, in the order posted, to every
 // component of the first scene object with that name (hidden objects included) through
 // Component::OnMessage. A message whose object does not exist is logged as a warning and dropped.
+//
+// The queue is bounded: past kMaxPending messages or kMaxPendingBytes of text waiting, a posted
+// message is dropped, and the next Deliver logs one error line with how many were dropped.
+#include <cstddef>
 #include <string>
 
 namespace eng {
 
 class Messages {
  public:
+  static constexpr std::size_t kMaxPending = 1024;
+  static constexpr std::size_t kMaxPendingBytes = 8u << 20;
+
   static void Post(std::string objectName, std::string method, std::string text);
   // Main thread: delivers everything posted so far. Returns how many were delivered.
   static int Deliver();

@@ -112,7 +112,7 @@ bool TakeException(JNIEnv* env, std::string_view where) {
     if (cls) env->DeleteLocalRef(cls);
     env->DeleteLocalRef(thrown);
   }
-  Log::Error("Java exception in " + std::string(where) + ": " + text);
+  Log::Error("Java exception in " + std::string(where) + ": " + Log::Outside(text, 1024));
   return true;
 }
 

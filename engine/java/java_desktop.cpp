@@ -125,11 +125,12 @@ bool Java::Start(const JavaVmOptions& options) {
 
   // -Xrs leaves SIGINT/SIGTERM/SIGQUIT to the game. The rest sizes a small, short-lived VM for a
   // host that answers a few requests: the serial collector (no collector threads), a small first
-  // heap, the interpreter only (the host's code runs a handful of times: compiling it costs more
+  // heap that grows only when used (the bound leaves room for large hostile messages), the
+  // interpreter only (the host's code runs a handful of times: compiling it costs more
   // than it saves, in time and in the compilers' memory), small thread stacks, no performance
   // counters file, and the host's class-data archive when the build made one.
   std::vector<std::string> strings = {"-Djava.class.path=" + jar, "-Xrs", "-Djava.awt.headless=true",
-                                      "-XX:+UseSerialGC", "-Xms2m", "-Xmx128m", "-Xint", "-Xss512k",
+                                      "-XX:+UseSerialGC", "-Xms2m", "-Xmx256m", "-Xint", "-Xss512k",
                                       "-XX:ReservedCodeCacheSize=8m", "-XX:-UsePerfData"};
   if (std::string archive = FindArchive(jar); !archive.empty()) {
     strings.push_back("-XX:SharedArchiveFile=" + archive);

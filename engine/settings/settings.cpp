@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
 
 namespace eng {
 namespace {
@@ -32,8 +34,11 @@ constexpr int kSchemaVersion = 1;
 constexpr const char* kCreateTable =
     "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL CHECK (type IN (0, 1, 2)), "
     "value) WITHOUT ROWID";
-// A second instance of the game may hold the write lock for a moment.
-constexpr int kBusyTimeoutMs = 2000;
+// A second instance of the game may hold the write lock for a moment; a write waits this long on
+// the main thread and is then kept in memory and retried (unit: ms).
+constexpr int kBusyTimeoutMs = 20;
+// What Close waits, once, for a lock to go before changes still in memory are given up (unit: ms).
+constexpr int kCloseBusyTimeoutMs = 1000;
 // Files SQLite keeps beside the store; they belong to it and move with it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
@@ -81,6 +86,8 @@ enum class FileState {
   Ready,      // a valid (possibly just created) store, configured and open
   NotAStore,  // the file is there but is not a usable store: set it aside
   Unavailable,  // the file could not be reached or written: leave it alone
+  Newer,      // a store of a later version: leave it alone, read what can be read
+  ReadOnly,   // a store that may not be written (its mode, its folder, the file system)
 };
 
 // Runs a statement of fixed text that yields at most one row; `out` gets column 0 as text.
@@ -143,6 +150,12 @@ FileState Inspect(sqlite3* db, bool* empty, std::string* reason) {
     *empty = true;
     return FileState::Ready;
   }
+  // A later version of the game may have changed the table: its store is never set aside.
+  if (appId == std::to_string(kApplicationId) && !version.empty() && version.find_first_not_of("0123456789") == std::string::npos &&
+      version.size() < 10 && std::stoi(version) > kSchemaVersion) {
+    *reason = "written by a newer version (store version " + version + ")";
+    return FileState::Newer;
+  }
   if (appId != std::to_string(kApplicationId) || tableSql != kCreateTable) {
     *reason = "unexpected schema";
     return FileState::NotAStore;
@@ -170,7 +183,8 @@ bool CreateSchema(sqlite3* db, std::string* reason) {
 
 // Creates the file (mode 0600, whatever the umask) so SQLite's journal files, which copy the main
 // file's mode, are private too; tightens the mode of files left by an older or foreign writer.
-bool PrepareFile(const std::string& path, std::string* reason) {
+bool PrepareFile(const std::string& path, std::string* reason, bool* readOnly) {
+  *readOnly = false;
   const fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) {
     std::error_code ec;
@@ -180,20 +194,35 @@ bool PrepareFile(const std::string& path, std::string* reason) {
       return false;
     }
   }
+  // The file's mode is respected, also by root, for whom open() would ignore it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+    *reason = "the file is read-only";
+    *readOnly = true;
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     *reason = std::strerror(errno);
+    *readOnly = errno == EACCES || errno == EROFS || errno == EPERM;
     return false;
   }
-  ::fchmod(fd, 0600);  // may fail on a file of another user; SQLite then reports what it can't do
+  // Tightens, never widens: group and others lose their bits, the owner keeps what it had.
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && (now.st_mode & 0077)) ::fchmod(fd, now.st_mode & 0700);
   ::close(fd);
-  for (const char* suffix : kCompanions) ::chmod((path + suffix).c_str(), 0600);
+  for (const char* suffix : kCompanions) {
+    const std::string companion = path + suffix;
+    struct stat cs {};
+    if (::stat(companion.c_str(), &cs) == 0 && (cs.st_mode & 0077)) ::chmod(companion.c_str(), cs.st_mode & 0700);
+  }
   return true;
 }
 
 FileState OpenFile(const std::string& path, sqlite3** outDb, std::string* reason) {
   *outDb = nullptr;
-  if (!PrepareFile(path, reason)) return FileState::Unavailable;
+  bool readOnly = false;
+  if (!PrepareFile(path, reason, &readOnly)) return readOnly ? FileState::ReadOnly : FileState::Unavailable;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     *reason = db ? sqlite3_errmsg(db) : "out of memory";
@@ -203,13 +232,18 @@ FileState OpenFile(const std::string& path, sqlite3** outDb, std::string* reason
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   bool empty = false;
   FileState state = Inspect(db, &empty, reason);
+  if (state == FileState::Ready && sqlite3_db_readonly(db, "main") == 1) {
+    *reason = "the file cannot be written";
+    state = FileState::ReadOnly;
+  }
   if (state == FileState::Ready) {
     std::string mode;
     // WAL: one sync per write. FULL: a write is on disk before the call returns.
-    if (QueryText(db, "PRAGMA journal_mode = WAL", &mode) != SQLITE_ROW ||
-        sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int rc = QueryText(db, "PRAGMA journal_mode = WAL", &mode);
+    if (rc != SQLITE_ROW || sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
       *reason = sqlite3_errmsg(db);
-      state = FileState::Unavailable;
+      const int primary = (rc == SQLITE_ROW ? sqlite3_errcode(db) : rc) & 0xff;
+      state = (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) ? FileState::ReadOnly : FileState::Unavailable;
     } else if (empty && !CreateSchema(db, reason)) {
       state = FileState::Unavailable;
     }
@@ -262,14 +296,50 @@ unsigned long long g_generation = 0;  // main thread only, like the store
 
 }  // namespace
 
+namespace {
+
+// A change that could not be written because another process held the store's write lock; kept
+// in memory, seen by reads, and written in order once the lock goes.
+struct PendingOp {
+  enum class Kind { Put, Erase, EraseAll } kind = Kind::Put;
+  std::string key;
+  EntryType type = EntryType::Int;
+  sqlite3_int64 i = 0;
+  double d = 0;
+  std::string s;
+  bool null = false;  // a NaN float, which SQLite keeps as NULL
+};
+
+PendingOp MakeOp(PendingOp::Kind kind, std::string_view key) {
+  PendingOp op;
+  op.kind = kind;
+  op.key = std::string(key);
+  return op;
+}
+
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+}  // namespace
+
 struct SettingsStore::Impl {
   sqlite3* db = nullptr;
   std::string path;  // empty while in memory
   Stmt get, put, has, erase, eraseAll;
+  // Oldest first; at most one entry per key after the last EraseAll (bounded by the keys in use).
+  std::vector<PendingOp> pending;
+  bool lockReported = false;
 
   ~Impl() { Detach(); }
 
   void Detach() {
+    if (!pending.empty() && db && !path.empty()) {
+      sqlite3_busy_timeout(db, kCloseBusyTimeoutMs);
+      if (!Flush())
+        Log::Error("settings store " + Quoted(path) + ": " + std::to_string(pending.size()) +
+                   " changes could not be written (the store is still locked by another process) and are lost");
+    }
+    pending.clear();
+    lockReported = false;
     get.reset();
     put.reset();
     has.reset();
@@ -317,23 +387,155 @@ struct SettingsStore::Impl {
     return db;
   }
 
-  // Runs a write statement, logging a failure; what names the operation in the log line.
-  void Write(sqlite3_stmt* s, const std::string& what) {
-    const int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE) Log::Error("settings store: " + what + " failed: " + sqlite3_errmsg(db));
+  // Copies the entries of a store that is not written (newer or read-only) into the in-memory
+  // store; returns how many were read, or -1 with `reason` when none could be.
+  int ReadFrom(const std::string& file, std::string* reason) {
+    if (!Db()) return -1;
+    sqlite3* src = nullptr;
+    int count = -1;
+    // Read-only first; "immutable" also reads a store whose folder does not let SQLite make its
+    // shared-memory file.
+    for (const std::string& uri : {"file:" + file + "?mode=ro", "file:" + file + "?mode=ro&immutable=1"}) {
+      if (sqlite3_open_v2(uri.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        *reason = src ? sqlite3_errmsg(src) : "out of memory";
+        sqlite3_close_v2(src);
+        src = nullptr;
+        continue;
+      }
+      sqlite3_stmt* raw = nullptr;
+      if (sqlite3_prepare_v2(src, "SELECT key, type, value FROM entries", -1, &raw, nullptr) != SQLITE_OK) {
+        *reason = sqlite3_errmsg(src);
+        sqlite3_close_v2(src);
+        src = nullptr;
+        continue;
+      }
+      Stmt rows(raw);
+      count = 0;
+      int rc;
+      while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const int type = sqlite3_column_int(rows.get(), 1);
+        if (type < 0 || type > 2) continue;  // a later version's type: not ours to read
+        sqlite3_stmt* s = put.get();
+        StmtUse use(s);
+        sqlite3_bind_value(s, 1, sqlite3_column_value(rows.get(), 0));
+        sqlite3_bind_int(s, 2, type);
+        sqlite3_bind_value(s, 3, sqlite3_column_value(rows.get(), 2));
+        if (sqlite3_step(s) == SQLITE_DONE) ++count;
+      }
+      if (rc != SQLITE_DONE) *reason = sqlite3_errmsg(src);
+      rows.reset();
+      sqlite3_close_v2(src);
+      if (rc == SQLITE_DONE) return count;
+      break;
+    }
+    return count;
   }
 
-  template <typename BindValue>
-  void Put(std::string_view key, EntryType type, BindValue bindValue) {
-    if (!Db()) return;
-    sqlite3_stmt* s = put.get();
+  // Runs one change; SQLite's result code.
+  int Apply(const PendingOp& op) {
+    sqlite3_stmt* s = nullptr;
+    switch (op.kind) {
+      case PendingOp::Kind::EraseAll: s = eraseAll.get(); break;
+      case PendingOp::Kind::Erase: s = erase.get(); break;
+      case PendingOp::Kind::Put: s = put.get(); break;
+    }
     StmtUse use(s);
-    if (BindText(s, 1, key) != SQLITE_OK || sqlite3_bind_int(s, 2, static_cast<int>(type)) != SQLITE_OK ||
-        bindValue(s) != SQLITE_OK) {
-      Log::Error("settings store: writing " + Quoted(key) + " failed: " + sqlite3_errmsg(db));
+    if (op.kind != PendingOp::Kind::EraseAll) BindText(s, 1, op.key);
+    if (op.kind == PendingOp::Kind::Put) {
+      sqlite3_bind_int(s, 2, static_cast<int>(op.type));
+      switch (op.type) {
+        case EntryType::Int: sqlite3_bind_int64(s, 3, op.i); break;
+        case EntryType::Float:
+          if (op.null) sqlite3_bind_null(s, 3);
+          else sqlite3_bind_double(s, 3, op.d);
+          break;
+        case EntryType::String: BindText(s, 3, op.s); break;
+      }
+    }
+    return sqlite3_step(s);
+  }
+
+  static std::string Describe(const PendingOp& op) {
+    switch (op.kind) {
+      case PendingOp::Kind::EraseAll: return "deleting all entries";
+      case PendingOp::Kind::Erase: return "deleting " + Quoted(op.key);
+      case PendingOp::Kind::Put: return "writing " + Quoted(op.key);
+    }
+    return "?";
+  }
+
+  // Writes the changes kept in memory, in one transaction; false while the store is still locked.
+  bool Flush() {
+    if (pending.empty()) return true;
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (IsBusy(rc)) return false;
+    if (rc != SQLITE_OK) {
+      Log::Error("settings store: writing " + std::to_string(pending.size()) + " delayed changes failed: " +
+                 sqlite3_errmsg(db));
+      pending.clear();
+      return true;
+    }
+    for (const PendingOp& op : pending) {
+      rc = Apply(op);
+      if (rc != SQLITE_DONE) {
+        // Anything else than the lock is a failure like any other write's: logged, not retried.
+        Log::Error("settings store: " + Describe(op) + " failed: " + sqlite3_errmsg(db));
+      }
+    }
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (IsBusy(rc)) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    Log::Info("settings store " + Quoted(path) + ": the lock is gone; " + std::to_string(pending.size()) +
+              " delayed changes written");
+    pending.clear();
+    lockReported = false;
+    return true;
+  }
+
+  // Keeps a change that met the lock; a later one for the same key replaces it.
+  void Defer(PendingOp op) {
+    if (op.kind == PendingOp::Kind::EraseAll) {
+      pending.clear();
+    } else {
+      std::erase_if(pending, [&](const PendingOp& p) { return p.kind != PendingOp::Kind::EraseAll && p.key == op.key; });
+    }
+    pending.push_back(std::move(op));
+    if (!lockReported) {
+      lockReported = true;
+      Log::Warning("settings store " + Quoted(path) +
+                   " is locked by another process; changes are kept in memory and written when the lock goes");
+      if (World* world = World::CurrentOrNull()) world->GetSystem<SettingsRetrySystem>();
+    }
+  }
+
+  // Runs a change now, or keeps it for later while the store is locked (or earlier changes wait).
+  void Change(PendingOp op) {
+    if (!Db()) return;
+    if (!pending.empty() && !Flush()) {
+      Defer(std::move(op));
       return;
     }
-    Write(s, "writing " + Quoted(key));
+    const int rc = Apply(op);
+    if (rc == SQLITE_DONE) return;
+    if (IsBusy(rc) && !path.empty()) {
+      Defer(std::move(op));
+      return;
+    }
+    Log::Error("settings store: " + Describe(op) + " failed: " + sqlite3_errmsg(db));
+  }
+
+  // The change kept for `key`, if any decides it: *found is false when the file decides.
+  const PendingOp* Pending(std::string_view key, bool* decided) const {
+    *decided = false;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+      if (it->kind == PendingOp::Kind::EraseAll || it->key == key) {
+        *decided = true;
+        return it->kind == PendingOp::Kind::Put ? &*it : nullptr;
+      }
+    }
+    return nullptr;
   }
 
   // Calls read(stmt) with the row of `key` when it holds an entry of `type`; false otherwise.
@@ -382,6 +584,19 @@ bool SettingsStore::Open(const std::string& path) {
     if (impl_->Prepare(&reason)) return true;
     impl_->Detach();
   }
+  if (state == FileState::Newer || state == FileState::ReadOnly) {
+    // Kept exactly as it is: a later version (or the file's owner) decides about it. Its entries
+    // are read so the player's progress is there; changes live in memory until the process ends.
+    std::string readError;
+    const int read = impl_->ReadFrom(path, &readError);
+    if (read >= 0) {
+      Log::Warning("settings store " + Quoted(path) + " is " + (state == FileState::Newer ? reason : "read-only (" + reason + ")") +
+                   "; it is kept as it is, its " + std::to_string(read) +
+                   " entries are read, and changes are kept in memory only and will not be kept");
+      return false;
+    }
+    reason += "; reading it failed: " + readError;
+  }
   Log::Error("settings store " + Quoted(path) + " cannot be opened (" + reason + "); settings are kept in memory only");
   return false;
 }
@@ -393,7 +608,18 @@ void SettingsStore::Close() {
 
 const std::string& SettingsStore::path() const { return impl_->path; }
 
+std::size_t SettingsStore::delayedChanges() const { return impl_->pending.size(); }
+
+bool SettingsStore::RetryDelayedChanges() {
+  if (impl_->pending.empty() || !impl_->db) return true;
+  return impl_->Flush();
+}
+
 int SettingsStore::GetInt(std::string_view key, int def) const {
+  bool decided = false;
+  if (const PendingOp* op = impl_->Pending(key, &decided); decided) {
+    return op && op->type == EntryType::Int ? static_cast<int>(op->i) : def;
+  }
   int out = def;
   impl_->Find(key, EntryType::Int, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return false;
@@ -406,6 +632,11 @@ int SettingsStore::GetInt(std::string_view key, int def) const {
 }
 
 float SettingsStore::GetFloat(std::string_view key, float def) const {
+  bool decided = false;
+  if (const PendingOp* op = impl_->Pending(key, &decided); decided) {
+    if (!op || op->type != EntryType::Float) return def;
+    return op->null ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(op->d);
+  }
   float out = def;
   impl_->Find(key, EntryType::Float, [&](sqlite3_stmt* s) {
     switch (sqlite3_column_type(s, 1)) {
@@ -418,6 +649,10 @@ float SettingsStore::GetFloat(std::string_view key, float def) const {
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+  bool decided = false;
+  if (const PendingOp* op = impl_->Pending(key, &decided); decided) {
+    return op && op->type == EntryType::String ? op->s : std::string(def);
+  }
   std::string out(def);
   impl_->Find(key, EntryType::String, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return false;
@@ -429,18 +664,30 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view def)
 }
 
 void SettingsStore::SetInt(std::string_view key, int v) {
-  impl_->Put(key, EntryType::Int, [v](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, v); });
+  PendingOp op = MakeOp(PendingOp::Kind::Put, key);
+  op.type = EntryType::Int;
+  op.i = v;
+  impl_->Change(std::move(op));
 }
 
 void SettingsStore::SetFloat(std::string_view key, float v) {
-  impl_->Put(key, EntryType::Float, [v](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, v); });
+  PendingOp op = MakeOp(PendingOp::Kind::Put, key);
+  op.type = EntryType::Float;
+  op.d = v;
+  op.null = std::isnan(v);
+  impl_->Change(std::move(op));
 }
 
 void SettingsStore::SetString(std::string_view key, std::string_view v) {
-  impl_->Put(key, EntryType::String, [v](sqlite3_stmt* s) { return BindText(s, 3, v); });
+  PendingOp op = MakeOp(PendingOp::Kind::Put, key);
+  op.type = EntryType::String;
+  op.s = std::string(v);
+  impl_->Change(std::move(op));
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
+  bool decided = false;
+  if (const PendingOp* op = impl_->Pending(key, &decided); decided) return op != nullptr;
   if (!impl_->Db()) return false;
   sqlite3_stmt* s = impl_->has.get();
   StmtUse use(s);
@@ -452,25 +699,26 @@ bool SettingsStore::HasKey(std::string_view key) const {
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
-  if (!impl_->Db()) return;
-  sqlite3_stmt* s = impl_->erase.get();
-  StmtUse use(s);
-  BindText(s, 1, key);
-  impl_->Write(s, "deleting " + Quoted(key));
+  impl_->Change(MakeOp(PendingOp::Kind::Erase, key));
 }
 
 void SettingsStore::DeleteAll() {
   ++g_generation;
-  if (!impl_->Db()) return;
-  sqlite3_stmt* s = impl_->eraseAll.get();
-  StmtUse use(s);
-  impl_->Write(s, "deleting all entries");
+  impl_->Change(MakeOp(PendingOp::Kind::EraseAll, {}));
 }
 
 void SettingsStore::Save() {
   if (!impl_->db || impl_->path.empty()) return;
+  RetryDelayedChanges();
   const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  if (rc != SQLITE_OK) Log::Error(std::string("settings store: checkpoint failed: ") + sqlite3_errmsg(impl_->db));
+  if (rc != SQLITE_OK && !IsBusy(rc))
+    Log::Error(std::string("settings store: checkpoint failed: ") + sqlite3_errmsg(impl_->db));
+}
+
+void SettingsRetrySystem::BeginFrame(World&) {
+  // Every half second of frames at 60 Hz: a try costs no wait (the store's short busy time-out).
+  if (++frames_ % kFramesBetweenTries != 0) return;
+  SettingsStore::Current().RetryDelayedChanges();
 }
 
 SettingsStore& SettingsStore::Current() {

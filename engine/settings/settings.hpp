@@ -1,8 +1,11 @@
 #pragma once
 // The settings store: typed key-value entries (int, float, string) kept in one SQLite file.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/core/world.hpp"
 
 namespace eng {
 
@@ -15,6 +18,12 @@ namespace eng {
 // and the call returns, leaving the stored entries unchanged.
 //
 // Before Open and after Close the store is an empty in-memory store, so callers never need a file.
+//
+// Another process holding the write lock does not stall the main thread: a write waits at most
+// 20 ms, and is then kept in memory (reads see it), logged once as a warning, and written in order
+// with the other delayed changes as soon as the lock goes (tried by the next write, by Save, and
+// every 30 frames by SettingsRetrySystem; Close waits up to a second and logs at error level what
+// it still could not write).
 class SettingsStore {
  public:
   SettingsStore();
@@ -26,7 +35,12 @@ class SettingsStore {
   // (not SQLite, another schema, fails the integrity check) is renamed to "<path>.corrupt-<UTC
   // yyyymmddhhmmss>" (made unique with a "-<n>" suffix if taken), with its journal files beside it;
   // the rename is logged at error level and a fresh store is created. The file and its journal files
-  // are mode 0600. A file that is only unavailable (locked, unreadable) is never renamed.
+  // are mode 0600 (a wider mode is narrowed; write permission is never added). A file that is only
+  // unavailable (locked, unreadable) is never renamed.
+  // A store of a newer version (higher store version) or one that may not be written (its mode
+  // lacks the owner's write bit, also for root; its folder or file system is read-only) is kept
+  // exactly as it is: its entries are read into memory, a warning says that changes will not be
+  // kept, and Open returns false.
   // Returns false, with an error logged, only when no file store could be opened; the store then
   // works in memory so the game still runs.
   bool Open(const std::string& path);
@@ -34,6 +48,11 @@ class SettingsStore {
   void Close();
   // The file in use; empty while the store is in memory.
   const std::string& path() const;
+
+  // Changes kept in memory because the store was locked by another process.
+  std::size_t delayedChanges() const;
+  // Writes them now if the lock has gone, without waiting; true when none are left.
+  bool RetryDelayedChanges();
 
   int GetInt(std::string_view key, int def = 0) const;
   float GetFloat(std::string_view key, float def = 0.0f) const;
@@ -64,6 +83,18 @@ class SettingsStore {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Retries the current store's delayed changes every kFramesBetweenTries frames; added to the
+// world by the first change that meets a locked store.
+class SettingsRetrySystem final : public System {
+ public:
+  static constexpr unsigned kFramesBetweenTries = 30;
+  explicit SettingsRetrySystem(World&) {}
+  void BeginFrame(World&) override;
+
+ private:
+  unsigned frames_ = 0;
 };
 
 }  // namespace eng

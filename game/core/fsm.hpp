@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
@@ -38,6 +39,8 @@ class FSM {
   void SetOwner(Entity* owner);
   // Every state made so far, by simple class name.
   const std::map<std::string, std::unique_ptr<State>, std::less<>>& States() const { return states_; }
+  // Their names in the order they were made (States() is sorted by name).
+  const std::vector<std::string>& CreationOrder() const { return creationOrder_; }
 
   // Does nothing; nothing calls it. Machines derived from FSM may use it for their own set-up.
   virtual void OnInit() {}
@@ -79,6 +82,7 @@ class FSM {
     T* state = owned.get();
     state->OnInit(*this);
     states_.emplace(T::kStateName, std::move(owned));
+    creationOrder_.emplace_back(T::kStateName);
     return state;
   }
 
@@ -96,4 +100,5 @@ class FSM {
   static void LogNameClash(const char* name);
 
   std::map<std::string, std::unique_ptr<State>, std::less<>> states_;
+  std::vector<std::string> creationOrder_;
 };

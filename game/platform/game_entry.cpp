@@ -120,6 +120,17 @@ void GameEntry::SavePlatformInfo(std::string_view text) {
   PlatformMessage::mQQ = *qq;
 }
 
+const char* GameEntry::SwitchKey(int channel) {
+  return channel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
+         : channel == PlatformMessage::PLATFORM_VIVO ? "vivo"
+                                                     : "hw";
+}
+
+std::optional<bool> GameEntry::SwitchFlag(std::string_view body, int channel) {
+  eng::JsonParse parsed = eng::JsonValue::Parse(body);
+  return parsed ? parsed.value().GetBool(SwitchKey(channel)) : std::nullopt;
+}
+
 eng::Routine GameEntry::GetRequest() {
   // Owned by this frame of the routine: stopping the routine drops the request and its transfer.
   std::shared_ptr<eng::HttpRequest> request =
@@ -136,11 +147,8 @@ eng::Routine GameEntry::GetRequest() {
     co_return;
   }
   const int channel = PlatformMessage::mChannel;
-  const char* key = channel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
-                    : channel == PlatformMessage::PLATFORM_VIVO ? "vivo"
-                                                                : "hw";
-  eng::JsonParse parsed = eng::JsonValue::Parse(r->text());
-  const std::optional<bool> flag = parsed ? parsed.value().GetBool(key) : std::nullopt;
+  const char* key = SwitchKey(channel);
+  const std::optional<bool> flag = SwitchFlag(r->text(), channel);
   if (!flag) {
     eng::Log::Warning(std::string("remote switch file ") + r->url() + " (HTTP " + std::to_string(r->responseCode()) +
                       ") has no boolean \"" + key + "\"; the switch stays " +

@@ -11,6 +11,7 @@
 // the wrong type, or a channel outside 0..5) is logged as an error and the game runs as a
 // development build: server type "dev_server", channel 0, no company and contact. The agreement
 // page then skips the vendor SDKs and enters the game after its delay.
+#include <optional>
 #include <string_view>
 
 #include "engine/core/core.hpp"
@@ -48,6 +49,11 @@ class GameEntry : public eng::Behaviour {
   // The remote switch fetch: GET PlatformMessage::url(), then the channel's flag into
   // PlatformMessage::mNetSwitch. Started by the first frame; no time-out, no retry.
   eng::Routine GetRequest();
+  // The member of a switch file body that `channel` reads: 1 "oppo", 2 "vivo", any other "hw".
+  static const char* SwitchKey(int channel);
+  // The channel's flag in a switch file body; nullopt when the body is not JSON or lacks it as a
+  // boolean.
+  static std::optional<bool> SwitchFlag(std::string_view body, int channel);
 
  protected:
   void Created() override { InitCustomComponents(); }

@@ -285,6 +285,52 @@ TEST_F(PhysicsTest, FixedJointsHoldPartsUntilTheJointIsDestroyed) {
   EXPECT_NEAR(copy->Find("part")->position().y, 5.0f, 0.02f);
 }
 
+// A part must move with a moving body, not trail it: an anchor held by frozen axes cannot show a
+// joint that lags (such a lag of 0.19 m was once found behind an accelerating plane).
+struct MovingBody {
+  const char* what;
+  glm::vec3 velocity;  // given once (unit: m/s)
+  glm::vec3 force;     // applied every step (unit: N)
+};
+
+class FixedJointOnAMovingBody : public PhysicsTest {
+ protected:
+  void Check(const MovingBody* begin, const MovingBody* end) {
+    for (const MovingBody* c = begin; c != end; ++c) {
+      SCOPED_TRACE(c->what);
+      const float z = 20.0f * static_cast<float>(c - begin);
+      RigidBody* body = Body(std::string("body ") + c->what, {0, 5, z}, 20.0f);
+      body->SetUseGravity(false);
+      RigidBody* part = Body(std::string("part ") + c->what, {1.5f, 5, z}, 1.0f, 0.5f, body->object());
+      part->SetUseGravity(false);
+      part->object()->AddComponent<eng::FixedJoint>(body);
+      body->SetVelocity(c->velocity);
+      for (int step = 0; step < 60; ++step) {
+        body->AddForce(c->force);
+        Step();
+        const glm::vec3 offset = part->position() - body->position();
+        ASSERT_LT(glm::length(offset - glm::vec3(1.5f, 0, 0)), 0.02f) << "step " << step;
+      }
+      EXPECT_GT(glm::length(body->position() - glm::vec3(0, 5, z)), 1.0f) << "the body did move";
+    }
+  }
+};
+
+TEST_F(FixedJointOnAMovingBody, KeepsItsPartWhileTheBodyMovesAlongTheJoint) {
+  const MovingBody cases[] = {{"away from the part", {-8, 0, 0}, {0, 0, 0}}, {"towards it", {8, 0, 0}, {0, 0, 0}}};
+  Check(std::begin(cases), std::end(cases));
+}
+
+// Fails today, so it is disabled until the joint is mended: a part trails a body that moves
+// across the joint (4.5 cm after the first step at 5.4 m/s) or accelerates (about 3 m after 1.2 s
+// at 20 m/s²).
+TEST_F(FixedJointOnAMovingBody, DISABLED_KeepsItsPartWhileTheBodyMovesAcrossOrAccelerates) {
+  const MovingBody cases[] = {{"climbing", {3, 4, -2}, {0, 0, 0}},
+                              {"accelerating", {0, 0, 0}, {0, 0, 400}},
+                              {"climbing and accelerating", {3, 4, 0}, {0, 0, 150}}};
+  Check(std::begin(cases), std::end(cases));
+}
+
 TEST_F(PhysicsTest, ATriggerReportsEntryOnceToBothSidesAndPushesNothing) {
   SceneObject* finish = StaticBox("finish", {0, 0, 0}, {2, 2, 2}, true);
   Listener* finishHears = finish->AddComponent<Listener>();

@@ -336,3 +336,46 @@ TEST_F(AdsTest, RewardCurrencyPaysOnASuccessfulVideoOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each raise operation runs its own event's listeners in subscription order and no other event's.
+TEST_F(AdsTest, EachOfTheFourteenRaiseOperationsRaisesItsOwnEvent) {
+  struct Pair {
+    const char* name;
+    Event<>& (*event)();
+    void (*raise)();
+  };
+  const std::vector<Pair> pairs = {
+      {"OnLevelComplete", &ADMgr::OnLevelComplete, &ADMgr::InvokeOnLevelComplete},
+      {"OnBannerShow", &ADMgr::OnBannerShow, &ADMgr::InvokeOnBannerShow},
+      {"OnBannerError", &ADMgr::OnBannerError, &ADMgr::InvokeOnBannerError},
+      {"OnBannerClose", &ADMgr::OnBannerClose, &ADMgr::InvokeOnBannerClose},
+      {"OnBannerClick", &ADMgr::OnBannerClick, &ADMgr::InvokeOnBannerClick},
+      {"OnNativeShow", &ADMgr::OnNativeShow, &ADMgr::InvokeOnNativeShow},
+      {"OnNativeError", &ADMgr::OnNativeError, &ADMgr::InvokeOnNativeError},
+      {"OnNativeClose", &ADMgr::OnNativeClose, &ADMgr::InvokeOnNativeClose},
+      {"OnNativeClick", &ADMgr::OnNativeClick, &ADMgr::InvokeOnNativeClick},
+      {"OnRewardShow", &ADMgr::OnRewardShow, &ADMgr::InvokeOnRewardShow},
+      {"OnRewardError", &ADMgr::OnRewardError, &ADMgr::InvokeOnRewardError},
+      {"OnRewardClose", &ADMgr::OnRewardClose, &ADMgr::InvokeOnRewardClose},
+      {"OnRewardClick", &ADMgr::OnRewardClick, &ADMgr::InvokeOnRewardClick},
+      {"OnRewardFinish", &ADMgr::OnRewardFinish, &ADMgr::InvokeOnRewardFinish},
+  };
+  // Without listeners a raise does nothing.
+  for (const Pair& p : pairs) p.raise();
+  std::vector<std::string> heard;
+  for (const Pair& p : pairs) {
+    const std::string name = p.name;
+    p.event().Subscribe([&heard, name] { heard.push_back(name + ":1"); });
+    p.event().Subscribe([&heard, name] { heard.push_back(name + ":2"); });
+  }
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.name);
+    heard.clear();
+    p.raise();
+    EXPECT_EQ(heard, (std::vector<std::string>{std::string(p.name) + ":1", std::string(p.name) + ":2"}));
+  }
+}
+
+}  // namespace

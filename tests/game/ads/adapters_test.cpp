@@ -101,7 +101,8 @@ TEST_F(Adapters, NativeRequestsKeepTheirTwoSecondIntervalAcrossAdapters) {
   EXPECT_EQ(sdk->lastNativeIndex, 0);
   while (eng::GameTime() - first < 2.0) Tick();
   // The interval is class-wide: another adapter's request counts.
-  auto* other = MakeAdapter<ORV::ADFrame::VivoRpkSDK>(params.get());
+  auto* other = eng::SceneObject::Create("Other")->AddComponent<ORV::ADFrame::VivoRpkSDK>();
+  other->OnInit(params.get());
   other->ShowNativeAd(NativeType::Result);
   sdk->ShowNativeAd(NativeType::Other);
   EXPECT_EQ(log().texts(LogLevel::Info),

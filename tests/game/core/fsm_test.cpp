@@ -121,6 +121,7 @@ TEST_F(FsmTest, AnEntityIsMadeWithThePlanesThreeStatesAndNoCurrentState) {
     EXPECT_EQ(state->curFSM, &fsm);
   }
   EXPECT_EQ(names, (Lines{"DragingState", "FlyingState", "LaunchedState"}));
+  EXPECT_EQ(fsm.CreationOrder(), (Lines{"DragingState", "LaunchedState", "FlyingState"}));
   EXPECT_EQ(fsm.GetState<FlyingState>()->StateType(), PlaneStateType::Flying);
 
   // States it did not add are made on the first switch to them.
@@ -128,6 +129,8 @@ TEST_F(FsmTest, AnEntityIsMadeWithThePlanesThreeStatesAndNoCurrentState) {
   fsm.SwitchState<CrashedState>();
   EXPECT_EQ(fsm.CurState(), fsm.GetState<CrashedState>());
   EXPECT_EQ(fsm.States().size(), 5u);
+  EXPECT_EQ(fsm.CreationOrder(),
+            (Lines{"DragingState", "LaunchedState", "FlyingState", "AttachedState", "CrashedState"}));
 }
 
 TEST_F(FsmTest, TheEntityTicksItsMachineEveryFrameAfterAdvancingTheTimer) {

@@ -41,13 +41,17 @@ TEST_F(SmallBehavioursTest, ActionMonoLifeRelaysEachLifecycleStepToItsList) {
   EXPECT_EQ(journal, (Lines{"created", "enabled", "first", "disabled", "enabled", "disabled", "enabled", "disabled",
                             "destroyed"}));
 
-  // Absent lists are skipped, empty ones run nothing.
+  // Absent lists are skipped, empty ones run nothing: only the one list given runs.
+  journal.clear();
   SceneObject* bare = SceneObject::Create("Bare");
   auto* quiet = bare->AddComponent<ActionMonoLife>();
   quiet->DisabledAction = ActionMonoLife::ActionList{};
+  quiet->FirstFrameAction = note("bare first");
   Tick();
   world().Destroy(bare);
   Tick();
+  EXPECT_EQ(journal, (Lines{"bare first"}));
+  EXPECT_TRUE(log().lines().empty());
 }
 
 TEST_F(SmallBehavioursTest, PlatformMonoAppliesTheAndroidLookAtCreation) {
@@ -68,8 +72,10 @@ TEST_F(SmallBehavioursTest, PlatformMonoAppliesTheAndroidLookAtCreation) {
     EXPECT_EQ(web->activeSelf(), c.webActiveAfter) << c.setWeb;
     EXPECT_TRUE(android->activeSelf()) << c.setWeb;
   }
-  // Neither set: nothing happens.
+  // Neither set: nothing happens, and nothing is logged.
+  log().Clear();
   SceneObject::Create("Empty")->AddComponent<PlatformMono>()->PlatformSet();
+  EXPECT_TRUE(log().lines().empty());
 }
 
 TEST_F(SmallBehavioursTest, TestGameTimeShowsTheGameClockWithTwoDecimals) {

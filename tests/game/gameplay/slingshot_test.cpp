@@ -87,7 +87,9 @@ TEST_F(SlingshotTest, LevelWritesThatRunNoSequenceOrChangeNoLook) {
     EXPECT_EQ(upgradeCamera->activeSelf(), c.sequence);
     TickFor(3.0f);
     EXPECT_EQ(Look(), "Scene");
-    EXPECT_TRUE(UpgradeWindowShown() || c.sequence);
+    // Inside the sequence the window is closed and the upgrade camera shows; without one nothing moved.
+    EXPECT_EQ(UpgradeWindowShown(), !c.sequence);
+    EXPECT_EQ(upgradeCamera->activeSelf(), c.sequence);
     TickFor(1.5f);
     EXPECT_TRUE(UpgradeWindowShown());
     EXPECT_FALSE(upgradeCamera->activeSelf());

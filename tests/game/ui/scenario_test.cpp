@@ -195,7 +195,9 @@ TEST_F(ScenarioTest, RefreshShowsWholePercentagesAndIgnoresValuesAboveOne) {
     EXPECT_EQ(wnd->progressBar->text, text) << progress;
   }
   wnd->progressBar = nullptr;
-  wnd->Refresh(0.5f);  // no text: nothing
+  log().Clear();
+  wnd->Refresh(0.5f);  // no text: nothing, not even a log line
+  EXPECT_TRUE(log().lines().empty());
 }
 
 class ScenarioWithoutLoadingWndTest : public eng::testing::WorldTest {};

@@ -1,0 +1,192 @@
+// Stores the game may meet on a player's machine: written by a newer version, read-only (also for
+// root), locked by another process.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/settings/settings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::LogLevel;
+using eng::SettingsStore;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void RunSql(const fs::path& p, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// An integer entry as another program reads it from the file; -1 when absent.
+int FileInt(const fs::path& p, const char* key) {
+  sqlite3* db = nullptr;
+  int out = -1;
+  if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+      if (sqlite3_step(s) == SQLITE_ROW) out = sqlite3_column_int(s, 0);
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+class SettingsEdges : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "glider-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ / "settings.db";
+    cap_ = static_cast<eng::CaptureSink*>(eng::Log::AddSink(std::make_unique<eng::CaptureSink>()));
+    MakeStore();
+  }
+  // A store with the player's progress, folded into the main file.
+  void MakeStore() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path_.string()));
+    store.SetInt("PlaneLevel", 7);
+    store.SetString("user_uuid", "u-1");
+    store.Close();
+    cap_->Clear();
+  }
+  void TearDown() override {
+    eng::Log::RemoveSink(cap_);
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  bool NothingSetAside() const {
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().find(".corrupt-") != std::string::npos) return false;
+    return true;
+  }
+
+  fs::path dir_, path_;
+  eng::CaptureSink* cap_ = nullptr;
+};
+
+// The file is never changed or set aside; its entries are read, changes live in memory only.
+TEST_F(SettingsEdges, NewerOrReadOnlyStoresAreReadAndKeptAsTheyAre) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string said;  // in the one warning
+    unsigned mode;     // of the file afterwards
+  };
+  const Case cases[] = {
+      {"newer version", [](const fs::path& p) { RunSql(p, "PRAGMA user_version = 2"); },
+       "is written by a newer version (store version 2)", 0600},
+      // Also as root, who could open it for writing regardless.
+      {"read-only file", [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read); },
+       "is read-only (the file is read-only)", 0400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeStore();
+    c.make(path_);
+    const std::string before = ReadBytes(path_);
+    SettingsStore store;
+    EXPECT_FALSE(store.Open(path_.string()));
+    EXPECT_EQ(store.GetInt("PlaneLevel"), 7);
+    EXPECT_EQ(store.GetString("user_uuid"), "u-1");
+    store.SetInt("PlaneLevel", 8);
+    EXPECT_EQ(store.GetInt("PlaneLevel"), 8);
+    store.Save();
+    store.Close();
+    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_TRUE(NothingSetAside());
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+    ASSERT_EQ(cap_->texts(LogLevel::Warning).size(), 1u);
+    const std::string warning = cap_->texts(LogLevel::Warning)[0];
+    EXPECT_EQ(warning, "settings store \"" + path_.string() + "\" " + c.said +
+                           "; it is kept as it is, its 2 entries are read, and changes are kept in memory only "
+                           "and will not be kept");
+    EXPECT_TRUE(cap_->texts(LogLevel::Error).empty());
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
+  }
+}
+
+TEST_F(SettingsEdges, ALockedStoreKeepsChangesInMemoryAndWritesThemWhenTheLockGoes) {
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(path_.string()));
+  // Another process (here another connection) holds the write lock.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  store.SetInt("PlaneLevel", 8);
+  store.SetInt("CurrentCoinNum", 100);
+  store.SetInt("CurrentCoinNum", 150);
+  store.DeleteKey("user_uuid");
+  EXPECT_EQ(store.GetInt("PlaneLevel"), 8);
+  EXPECT_EQ(store.GetInt("CurrentCoinNum"), 150);
+  EXPECT_FALSE(store.HasKey("user_uuid"));
+  EXPECT_EQ(store.GetString("user_uuid", "none"), "none");
+  EXPECT_EQ(store.delayedChanges(), 3u) << "one per key";
+  EXPECT_FALSE(store.RetryDelayedChanges());
+  EXPECT_EQ(FileInt(path_, "PlaneLevel"), 7);
+  EXPECT_EQ(cap_->texts(LogLevel::Warning),
+            std::vector<std::string>{"settings store \"" + path_.string() +
+                                     "\" is locked by another process; changes are kept in memory and written when "
+                                     "the lock goes"});
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(store.RetryDelayedChanges());
+  EXPECT_EQ(store.delayedChanges(), 0u);
+  EXPECT_EQ(FileInt(path_, "PlaneLevel"), 8);
+  EXPECT_EQ(FileInt(path_, "CurrentCoinNum"), 150);
+  EXPECT_EQ(FileInt(path_, "user_uuid"), -1);
+  EXPECT_EQ(cap_->Count(LogLevel::Info,
+                        "settings store \"" + path_.string() + "\": the lock is gone; 3 delayed changes written"),
+            1);
+  EXPECT_TRUE(cap_->texts(LogLevel::Error).empty());
+}
+
+TEST_F(SettingsEdges, ChangesStillLockedAtCloseAreReportedNotLostSilently) {
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(path_.string()));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.DeleteAll();
+  store.SetInt("PlaneLevel", 1);
+  EXPECT_FALSE(store.HasKey("user_uuid"));
+  EXPECT_EQ(store.delayedChanges(), 2u);
+  store.Close();
+  EXPECT_EQ(cap_->texts(LogLevel::Error),
+            std::vector<std::string>{"settings store \"" + path_.string() +
+                                     "\": 2 changes could not be written (the store is still locked by another "
+                                     "process) and are lost"});
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(FileInt(path_, "PlaneLevel"), 7);
+}
+
+}  // namespace
