@@ -79,6 +79,10 @@ void AutoplayCycles::Fail(std::string why) {
   Go(Step::Failed);
 }
 
+bool AutoplayCycles::waitingOnOutside() const {
+  return step_ == Step::WaitMenu || step_ == Step::TapMenuStart || (step_ == Step::WaitPaid && doubling_);
+}
+
 double AutoplayCycles::SinceStep() const { return world_.time() - stepStart_; }
 
 bool AutoplayCycles::Press(const char* name) {
