@@ -273,8 +273,3 @@ bool AutoplayCycles::AfterFrame() {
   }
   return finished();
 }
-
-bool AutoplayCycles::waitingOnOutside() const {
-  // The menu's load after the start-up chain, and a rewarded video until the host has answered.
-  return step_ == Step::WaitMenu || (doubling_ && (step_ == Step::Claim || step_ == Step::WaitPaid));
-}
