@@ -7,8 +7,8 @@ namespace {
 WallClock systemClock;
 WallClock* currentClock = nullptr;
 Random* currentRandom = nullptr;
+}  // namespace
 
-// Days from 1970-01-01 to y-m-d (proleptic Gregorian); and back.
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -17,7 +17,6 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
-}  // namespace
 
 std::int64_t WallClock::UnixSeconds() const { return static_cast<std::int64_t>(std::time(nullptr)); }
 

@@ -6,6 +6,9 @@
 
 namespace eng {
 
+// Days from 1970-01-01 to y-m-d of the proleptic Gregorian calendar, for any year.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d);
+
 struct LocalDateTime {
   int year = 1970;
   int month = 1;   // 1..12

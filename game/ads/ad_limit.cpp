@@ -2,24 +2,12 @@
 
 #include <memory>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/config.hpp"
 #include "engine/core/log.hpp"
 #include "engine/http/http.hpp"
 
 namespace ORV::ADFrame {
-namespace {
-
-// Days from 1970-01-01 to a proleptic Gregorian date, valid for any year (H. Hinnant's algorithm).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-}  // namespace
 
 const std::map<ADLocalEnum, std::vector<std::string>>& ADLimitCityTable() {
   static const std::map<ADLocalEnum, std::vector<std::string>> table = {
@@ -81,7 +69,7 @@ void ADLimit::OnInit(const AdParamScriptObject* _param, const SelectedDatesScrip
 
 std::int64_t ADLimit::ToUnixEpochDate(const eng::LocalDateTime& d) {
   const std::int64_t days =
-      DaysFromCivil(d.year, static_cast<unsigned>(d.month), static_cast<unsigned>(d.day));
+      eng::DaysFromCivil(d.year, static_cast<unsigned>(d.month), static_cast<unsigned>(d.day));
   const std::int64_t local = days * 86400 + std::int64_t{d.hour} * 3600 + std::int64_t{d.minute} * 60 + d.second;
   return local - eng::WallClock::Current().UtcOffsetSeconds();
 }

@@ -283,7 +283,9 @@ TEST_F(DesktopTest, TheGlyphCacheLaysTextOutAndDrawsEachCharacterOnce) {
     const int wrap = c.wrapInGlyphs > 0 ? static_cast<int>(c.wrapInGlyphs * single.x + single.x / 2) : 0;
     const glm::ivec2 block = atlas.Layout(c.text, 40, wrap, c.align, quads);
     EXPECT_EQ(block.y, c.lines * single.y);
-    if (wrap > 0) EXPECT_LE(block.x, wrap);
+    if (wrap > 0) {
+      EXPECT_LE(block.x, wrap);
+    }
     if (c.align == eng::TextLineAlign::Center) {
       // "四" sits under the middle of "一二三".
       const eng::GlyphAtlas::Quad& last = quads.back();
