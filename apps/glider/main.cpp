@@ -199,7 +199,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glider: settings file %s refused (see the errors above)\n", configFile.c_str());
     return 2;
   }
-  eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", eng::Resources::FindDefaultAssetFolder()));
+  // A variant folder holds only what it changes; everything else comes from the game's own assets.
+  const std::string defaultAssets = eng::Resources::FindDefaultAssetFolder();
+  eng::Resources::SetAssetFolder(eng::Config::String("assetFolder", defaultAssets));
+  if (eng::Resources::assetFolder() != defaultAssets) eng::Resources::SetFallbackAssetFolder(defaultAssets);
   ORV::ADFrame::RegisterAdAssetTypes();
   // Without a Java side the game still starts: the entry then runs it as a development build. The VM
   // comes up on its own thread while the first scene is built; the first call to it waits.

@@ -36,6 +36,7 @@ struct TypeEntry {
 
 struct Library {
   std::string assetFolder;
+  std::string fallbackFolder;
   std::map<std::string, Resources::TemplateBuilder, std::less<>> builders;
   std::map<std::string, std::unique_ptr<SceneObject>, std::less<>> templates;
   std::map<std::type_index, TypeEntry> types;
@@ -180,6 +181,8 @@ void AssetReader::Finish() {
 
 void Resources::SetAssetFolder(std::string folder) { Lib().assetFolder = std::move(folder); }
 
+void Resources::SetFallbackAssetFolder(std::string folder) { Lib().fallbackFolder = std::move(folder); }
+
 const std::string& Resources::assetFolder() {
   Library& lib = Lib();
   if (lib.assetFolder.empty()) lib.assetFolder = FindDefaultAssetFolder();
@@ -272,8 +275,10 @@ DataAsset* Resources::LoadAsset(std::type_index type, std::string_view path) {
     Log::Error("asset type for " + std::string(path) + " is not registered");
     return nullptr;
   }
-  const fs::path file = fs::path(assetFolder()) / (std::string(path) + ".json");
+  fs::path file = fs::path(assetFolder()) / (std::string(path) + ".json");
   std::error_code ec;
+  if (!fs::exists(file, ec) && !lib.fallbackFolder.empty())
+    file = fs::path(lib.fallbackFolder) / (std::string(path) + ".json");
   if (!fs::exists(file, ec)) return nullptr;
   std::unique_ptr<DataAsset> asset = ReadFile(file, t->second, true);
   if (!asset) return nullptr;
@@ -288,8 +293,10 @@ std::vector<DataAsset*> Resources::LoadAllAssets(std::type_index type, std::stri
   std::vector<DataAsset*> out;
   auto t = lib.types.find(type);
   if (t == lib.types.end()) return out;
-  const fs::path root = fs::path(assetFolder()) / std::string(folder);
+  fs::path base = assetFolder();
   std::error_code ec;
+  if (!fs::is_directory(base / std::string(folder), ec) && !lib.fallbackFolder.empty()) base = lib.fallbackFolder;
+  const fs::path root = base / std::string(folder);
   if (!fs::is_directory(root, ec)) return out;
   std::vector<fs::path> files;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
@@ -297,7 +304,7 @@ std::vector<DataAsset*> Resources::LoadAllAssets(std::type_index type, std::stri
     if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
   std::sort(files.begin(), files.end());
   for (const fs::path& f : files) {
-    std::string rel = fs::relative(f, assetFolder(), ec).replace_extension().generic_string();
+    std::string rel = fs::relative(f, base, ec).replace_extension().generic_string();
     if (auto it = lib.assets.find(rel); it != lib.assets.end()) {
       if (it->second && typeid(*it->second) == type) out.push_back(it->second.get());
       continue;
@@ -323,6 +330,7 @@ void Resources::Reset() {
   lib.assets.clear();
   lib.types.clear();
   lib.assetFolder.clear();
+  lib.fallbackFolder.clear();
 }
 
 }  // namespace eng

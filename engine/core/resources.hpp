@@ -73,6 +73,9 @@ class Resources {
   // The folder that holds the data asset files.
   static void SetAssetFolder(std::string folder);
   static const std::string& assetFolder();
+  // A second folder read for an asset or asset folder the first one lacks, so a variant folder only
+  // holds what it changes. Empty: none.
+  static void SetFallbackAssetFolder(std::string folder);
   // Finds "assets" next to or above the executable (or GLIDER_ASSETS) when nothing was set.
   static std::string FindDefaultAssetFolder();
 

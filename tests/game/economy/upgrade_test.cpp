@@ -112,6 +112,23 @@ TEST_F(CostAssetTest, TheThreeTablesLoadAndMatchTheirDesignersCsv) {
   EXPECT_EQ(log().texts(eng::LogLevel::Error), std::vector<std::string>{});
 }
 
+// A variant asset folder holds only the advert records it changes: the cost tables (and anything
+// else it lacks) come from the game's own folder, while its own records win.
+TEST_F(CostAssetTest, AVariantFolderTakesWhatItLacksFromTheGamesAssets) {
+  const std::filesystem::path source(GLIDER_SOURCE_DIR);
+  eng::Resources::SetAssetFolder((source / "asset-variants" / "kx").string());
+  eng::Resources::SetFallbackAssetFolder((source / "assets").string());
+  const Data_SO* table = eng::Resources::Load<Data_SO>(Data_SO::kSlingShotPath);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->data.size(), 21u);
+  EXPECT_EQ(eng::Resources::LoadAll<Data_SO>("Data").size(), 3u);
+
+  // Without the second folder the variant alone has no tables.
+  eng::Resources::Unload(Data_SO::kSlingShotPath);
+  eng::Resources::SetFallbackAssetFolder("");
+  EXPECT_EQ(eng::Resources::Load<Data_SO>(Data_SO::kSlingShotPath), nullptr);
+}
+
 TEST_F(CostAssetTest, BadTablesAreRefusedNamingTheFileAndTheField) {
   const std::string dir = dataDir() + "/assets";
   std::filesystem::create_directories(dir + "/Data");
