@@ -308,7 +308,9 @@ class FixedJointOnAMovingBody : public PhysicsTest {
       for (int step = 0; step < 60; ++step) {
         body->AddForce(c->force);
         Step();
-        const glm::vec3 offset = part->position() - body->position();
+        // In the body's own frame: a push off the pair's centre of mass turns the pair as one piece,
+        // so the part keeps its place beside the body, not its world direction.
+        const glm::vec3 offset = glm::inverse(body->rotation()) * (part->position() - body->position());
         ASSERT_LT(glm::length(offset - glm::vec3(1.5f, 0, 0)), 0.02f) << "step " << step;
       }
       EXPECT_GT(glm::length(body->position() - glm::vec3(0, 5, z)), 1.0f) << "the body did move";
@@ -321,10 +323,7 @@ TEST_F(FixedJointOnAMovingBody, KeepsItsPartWhileTheBodyMovesAlongTheJoint) {
   Check(std::begin(cases), std::end(cases));
 }
 
-// Fails today, so it is disabled until the joint is mended: a part trails a body that moves
-// across the joint (4.5 cm after the first step at 5.4 m/s) or accelerates (about 3 m after 1.2 s
-// at 20 m/s²).
-TEST_F(FixedJointOnAMovingBody, DISABLED_KeepsItsPartWhileTheBodyMovesAcrossOrAccelerates) {
+TEST_F(FixedJointOnAMovingBody, KeepsItsPartWhileTheBodyMovesAcrossOrAccelerates) {
   const MovingBody cases[] = {{"climbing", {3, 4, -2}, {0, 0, 0}},
                               {"accelerating", {0, 0, 0}, {0, 0, 400}},
                               {"climbing and accelerating", {3, 4, 0}, {0, 0, 150}}};
