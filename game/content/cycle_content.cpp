@@ -2,6 +2,7 @@
 //
 // Layout units are those of the group canvases (1080 x 1920 reference, y up, anchors 0..1).
 #include "game/content/cycle_content.hpp"
+#include "game/content/ui_content.hpp"
 
 #include <string>
 #include <utility>
@@ -41,13 +42,8 @@ constexpr glm::vec4 kOrange{0.95f, 0.65f, 0.2f, 1.0f};
 constexpr glm::vec4 kGreen{0.3f, 0.75f, 0.35f, 1.0f};
 constexpr glm::vec4 kPanel{0.1f, 0.1f, 0.15f, 0.9f};
 
-eng::UiRect* Place(SceneObject& o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  auto* rect = o.AddComponent<eng::UiRect>();
-  rect->anchorMin = rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return rect;
-}
+using ui_content::Label;
+using ui_content::Place;
 
 void Fill(SceneObject& o) {
   auto* rect = o.AddComponent<eng::UiRect>();
@@ -56,17 +52,6 @@ void Fill(SceneObject& o) {
   rect->sizeDelta = {0.0f, 0.0f};
 }
 
-eng::Text* Label(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
-                 std::string text, int fontSize) {
-  SceneObject* o = SceneObject::Create(name, &parent);
-  Place(*o, anchor, position, size);
-  auto* t = o->AddComponent<eng::Text>();
-  t->text = std::move(text);
-  t->fontSize = fontSize;
-  t->alignment = eng::TextAlignment::Center;
-  t->raycastTarget = false;
-  return t;
-}
 
 eng::Image* Panel(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                   glm::vec4 color) {

@@ -16,6 +16,7 @@
 #include "game/content/content.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/flight_content.hpp"
+#include "game/content/ui_content.hpp"
 #include "game/content/flight_world.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/core/ui_sounds.hpp"
@@ -273,25 +274,8 @@ void BuildDistance(SceneObject* plane) {
 
 // ---- window content ----------------------------------------------------------------------------
 
-eng::UiRect* Place(SceneObject& o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  auto* rect = o.AddComponent<eng::UiRect>();
-  rect->anchorMin = rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return rect;
-}
-
-eng::Text* Label(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
-                 std::string text, int fontSize) {
-  SceneObject* o = SceneObject::Create(name, &parent);
-  Place(*o, anchor, position, size);
-  auto* t = o->AddComponent<eng::Text>();
-  t->text = std::move(text);
-  t->fontSize = fontSize;
-  t->alignment = eng::TextAlignment::Center;
-  t->raycastTarget = false;  // hints never take a press meant for the plane
-  return t;
-}
+using ui_content::Label;
+using ui_content::Place;
 
 // A hint that reads over grass and sky alike: white words on a dark rounded strip.
 eng::Text* Hint(SceneObject& parent, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, std::string text,

@@ -7,6 +7,28 @@
 
 namespace ui_content {
 
+using eng::SceneObject;
+
+eng::UiRect* Place(SceneObject& o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  auto* rect = o.AddComponent<eng::UiRect>();
+  rect->anchorMin = rect->anchorMax = anchor;
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return rect;
+}
+
+eng::Text* Label(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                 std::string text, int fontSize) {
+  SceneObject* o = SceneObject::Create(name, &parent);
+  Place(*o, anchor, position, size);
+  auto* t = o->AddComponent<eng::Text>();
+  t->text = std::move(text);
+  t->fontSize = fontSize;
+  t->alignment = eng::TextAlignment::Center;
+  t->raycastTarget = false;
+  return t;
+}
+
 std::shared_ptr<const eng::AnimMachineAsset> WindowAnimAsset() {
   static const std::shared_ptr<const eng::AnimMachineAsset> asset = [] {
     using eng::AnimKey;

@@ -6,8 +6,15 @@
 
 #include "engine/anim/anim.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/ui/ui.hpp"
 
 namespace ui_content {
+
+// A rectangle on `o` anchored at one point of its parent.
+eng::UiRect* Place(eng::SceneObject& o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+// A centred text child of `parent` that takes no presses (a label never hides what is under it).
+eng::Text* Label(eng::SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                 std::string text, int fontSize);
 
 // Resource paths of the UI templates.
 inline constexpr const char* kHudWndPath = "UI/Wnd/HUDWnd";
