@@ -236,9 +236,6 @@ void SceneObject::SetPosition(const glm::vec3& p) {
   MarkPoseChanged();
 }
 
-glm::quat SceneObject::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
 
 void SceneObject::SetRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);

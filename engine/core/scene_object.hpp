@@ -76,7 +76,8 @@ class SceneObject final : public Object {
   void SetLocalScale(const glm::vec3& s);
   glm::vec3 position() const;
   void SetPosition(const glm::vec3& p);
-  glm::quat rotation() const;
+  // Inline: the game and the physics read it many times a frame, mostly on roots.
+  glm::quat rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
   void SetRotation(const glm::quat& q);
   glm::vec3 lossyScale() const;
   glm::vec3 eulerAngles() const;

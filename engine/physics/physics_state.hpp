@@ -208,6 +208,9 @@ struct SystemState {
   bool movesPending = false;  // a MovePosition/MoveRotation waits for the next sync
   std::uint64_t agreedPose = 0;
   std::size_t bodyTriggers = 0;  // trigger colliders that follow a body (all BodyState::triggers)
+  // Something entered, left or was moved by hand since the last contact scan: its pairs may have
+  // changed without waking a body.
+  bool contactsDirty = true;
   float lastStep = World::kPhysicsStep;
 
   // Per-step scratch, kept between steps so a steady step allocates nothing.
