@@ -654,6 +654,39 @@ TEST_F(PhysicsTest, ANewContactBesideALastingOneIsReportedWithItsPoints) {
   EXPECT_LT(boxHears->collisions[0].relativeVelocity.y, -5.0f);
 }
 
+// While everything sleeps the contact scan rests, but a pair that lost its contact meanwhile (its
+// static side left or moved away) is reported again when it touches again.
+TEST_F(PhysicsTest, AContactLostWhileEverythingSleepsIsReportedAgainWhenItComesBack) {
+  enum class Change { Deactivate, MoveAway };
+  for (const Change change : {Change::Deactivate, Change::MoveAway}) {
+    SCOPED_TRACE(change == Change::Deactivate ? "deactivated" : "moved away");
+    SceneObject* floor = StaticBox("floor", {0, -0.5f, 0}, {10, 1, 10});
+    RigidBody* ball = Body("ball", {0, 1, 0});
+    Listener* ballHears = ball->object()->AddComponent<Listener>();
+    Step(200);
+    ASSERT_TRUE(ball->IsSleeping());
+    ASSERT_EQ(ballHears->collisions.size(), 1u);
+    if (change == Change::Deactivate)
+      floor->SetActive(false);
+    else
+      floor->SetPosition({50, -0.5f, 0});
+    Step(5);
+    EXPECT_TRUE(ball->IsSleeping());  // nothing woke it: it hangs where it slept
+    if (change == Change::Deactivate)
+      floor->SetActive(true);
+    else
+      floor->SetPosition({0, -0.5f, 0});
+    Step(5);
+    ball->WakeUp();
+    Step(20);
+    EXPECT_EQ(ballHears->collisions.size(), 2u);
+    EXPECT_NEAR(ball->position().y, 0.5f, 0.02f);
+    eng::Destroy(floor);
+    eng::Destroy(ball->object());
+    Step();
+  }
+}
+
 // Triggers carried by a body keep following it as others come and go.
 TEST_F(PhysicsTest, ABodysRemainingTriggerFollowsItAfterAnotherIsRemoved) {
   StaticBox("wall", {0, 10, 0}, {1, 4, 4});
