@@ -537,6 +537,8 @@ void SystemState::SyncPoses() {
       structureDirty = true;  // re-placed below
       continue;
     }
+    // On its body's own object it keeps its place in the body whatever the object's pose.
+    if (cs.owner && cs.owner->component->object() == &o) continue;
     const btTransform before = cs.local;
     ComputeLocal(cs, cs.owner);
     if (NearlySame(before, cs.local)) continue;
@@ -641,6 +643,7 @@ void SystemState::Sync() {
 
 void SystemState::RemoveConstraint(JointState& j) {
   contactsDirty = true;
+  SetBreakable(j, false);
   if (j.constraint) {
     dynamics->removeConstraint(j.constraint.get());
     j.constraint.reset();
@@ -712,6 +715,7 @@ void SystemState::RebuildJoints() {
       j.constraint = std::make_unique<LockConstraint>(*a->body, btTransform::getIdentity(), frame);
     LockConstraint& c = *j.constraint;
     if (std::isfinite(fj.breakForce_)) c.setBreakingImpulseThreshold(fj.breakForce_ * lastStep);
+    SetBreakable(j, std::isfinite(fj.breakForce_));
     dynamics->addConstraint(&c, true);
     if (b) {
       // Contacts cached between the two bodies before they were joined must not be solved any more.
@@ -772,8 +776,9 @@ void SystemState::Step(float dt) {
     Deliver();
     return;
   }
-  for (auto& p : joints) {
-    JointState& j = *p;
+  // Only a joint with a finite break force can break (Bullet disables it in the solve).
+  for (std::size_t i = 0; breakableJoints > 0 && i < joints.size(); ++i) {
+    JointState& j = *joints[i];
     if (j.constraint && !j.constraint->isEnabled()) {
       RemoveConstraint(j);
       j.broken = true;

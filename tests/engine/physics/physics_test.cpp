@@ -283,6 +283,21 @@ TEST_F(PhysicsTest, FixedJointsHoldPartsUntilTheJointIsDestroyed) {
   Step(50);
   EXPECT_LT(part->position().y, 2.0f);  // about 4.9 m of fall in 1 s
   EXPECT_NEAR(copy->Find("part")->position().y, 5.0f, 0.02f);
+
+  // Made weak while it holds: it breaks then; made unbreakable again first, it holds.
+  for (const bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restored" : "left weak");
+    RigidBody* late = Body("late", {0, 5, 1.5f}, 1.0f, 0.5f, anchor->object());
+    auto* lateJoint = late->object()->AddComponent<eng::FixedJoint>(anchor);
+    const eng::Ref<eng::FixedJoint> lateRef(lateJoint);
+    Step(10);
+    lateJoint->SetBreakForce(2.0f);
+    if (restore) lateJoint->SetBreakForce(eng::Physics::kInfinity);
+    Step(10);
+    EXPECT_EQ(static_cast<bool>(lateRef), restore);
+    eng::Destroy(late->object());
+    Step();
+  }
 }
 
 // A part must move with a moving body, not trail it: an anchor held by frozen axes cannot show a
