@@ -1,6 +1,5 @@
 #include "engine/core/messages.hpp"
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -20,9 +19,6 @@ struct Queue {
   std::vector<Message> delivering;  // reused so a steady frame allocates nothing
   std::size_t pendingBytes = 0;
   std::size_t dropped = 0;  // since the last Deliver
-  // Set under the lock by Post, cleared under it by Deliver: lets the main thread skip the lock on
-  // the (usual) frames when nothing was posted.
-  std::atomic<bool> posted{false};
 };
 
 std::size_t Bytes(const Message& m) { return m.object.size() + m.method.size() + m.text.size(); }
@@ -38,7 +34,7 @@ Queue& TheQueue() {
 void Messages::Post(std::string objectName, std::string method, std::string text) {
   Queue& q = TheQueue();
   std::lock_guard lock(q.mutex);
-  q.posted.store(true, std::memory_order_release);
+  posted_.store(true, std::memory_order_release);
   Message m{std::move(objectName), std::move(method), std::move(text)};
   const std::size_t bytes = Bytes(m);
   if (q.pending.size() >= kMaxPending || q.pendingBytes + bytes > kMaxPendingBytes) {
@@ -49,14 +45,12 @@ void Messages::Post(std::string objectName, std::string method, std::string text
   q.pending.push_back(std::move(m));
 }
 
-int Messages::Deliver() {
+int Messages::DeliverPosted() {
   Queue& q = TheQueue();
-  // A Post that has not set the flag yet is delivered next frame, as if it came a moment later.
-  if (!q.posted.load(std::memory_order_acquire)) return 0;
   std::size_t dropped = 0;
   {
     std::lock_guard lock(q.mutex);
-    q.posted.store(false, std::memory_order_relaxed);
+    posted_.store(false, std::memory_order_relaxed);
     dropped = q.dropped;
     q.dropped = 0;
     q.pendingBytes = 0;
@@ -93,7 +87,7 @@ void Messages::Clear() {
   q.pending.clear();
   q.pendingBytes = 0;
   q.dropped = 0;
-  q.posted.store(false, std::memory_order_relaxed);
+  posted_.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace eng

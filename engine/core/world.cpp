@@ -473,8 +473,8 @@ void World::Tick(float deltaSeconds, bool render) {
   for (std::size_t i = 0, n = framing.size(); i < n; ++i)
     if (Behaviour* b = framing[i]; b && b->started_) b->Frame();
 
-  RunRoutines();
-  RunDelayed();
+  if (!routines_.empty()) RunRoutines();
+  if (!delayed_.empty()) RunDelayed();
 
   const std::vector<Behaviour*>& late = hookLive_[Behaviour::kLateFrameHook];
   for (std::size_t i = 0, n = late.size(); i < n; ++i)
@@ -483,7 +483,7 @@ void World::Tick(float deltaSeconds, bool render) {
   if (render)
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
 
-  FlushDestroyed();
+  if (!toDestroy_.empty() || liveDirty_ || routinesDirty_ || delayedDirty_) FlushDestroyed();
 }
 
 void World::Compact() {

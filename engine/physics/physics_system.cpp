@@ -80,7 +80,10 @@ glm::vec3 AngularMask(RigidBodyConstraints c) {
 // ---- dispatcher ------------------------------------------------------------------------------
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
-  if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+  // Bullet's own test first (btCollisionDispatcher::needsCollision, written out here: this runs for
+  // every pair every step): nothing awake, or a pair that must not collide (joined bodies).
+  if (!a->isActive() && !b->isActive()) return false;
+  if (!a->checkCollideWith(b) || !b->checkCollideWith(a)) return false;
   const ObjectTag* ta = TagOf(a);
   const ObjectTag* tb = TagOf(b);
   if (!ta || !tb) return true;
@@ -758,8 +761,9 @@ void SystemState::Step(float dt) {
         body.activate();
       }
     }
-    if (!rb.kinematic_ && body.isActive()) b->moved = true;
-    anyAwake = anyAwake || b->moved || body.isActive();
+    const bool active = body.isActive();
+    if (!rb.kinematic_ && active) b->moved = true;
+    anyAwake = anyAwake || active || b->moved;
     if (rb.forcesPending_) {
       rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
       rb.forcesPending_ = false;

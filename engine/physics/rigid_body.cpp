@@ -145,11 +145,14 @@ void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
     return;
   }
   switch (mode) {
+    // Adding nothing leaves nothing for the step to apply.
     case ForceMode::Force:
+      if (force == glm::vec3(0.0f)) return;
       force_ += force;
       forcesPending_ = true;
       return;
     case ForceMode::Acceleration:
+      if (force == glm::vec3(0.0f)) return;
       acceleration_ += force;
       forcesPending_ = true;
       return;
@@ -188,10 +191,12 @@ void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   }
   switch (mode) {
     case ForceMode::Force:
+      if (torque == glm::vec3(0.0f)) return;
       torque_ += torque;
       forcesPending_ = true;
       return;
     case ForceMode::Acceleration:
+      if (torque == glm::vec3(0.0f)) return;
       angularAcceleration_ += torque;
       forcesPending_ = true;
       return;
