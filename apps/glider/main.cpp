@@ -22,6 +22,7 @@
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
 #include "engine/http/http.hpp"
+#include "engine/java/java.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
 #include "game/content/autoplay_consent.hpp"
@@ -88,6 +89,28 @@ class ScriptedPlayer {
   std::unique_ptr<AutoplayCycles> flight_;
   static constexpr double kDrainSeconds = 10.0;
   double drainStart_ = -1.0;  // game time the flight ended
+};
+
+// One line when the first frame is done and one when the menu scene is first active, so that a
+// start-up can be timed from outside (bench/startup_memory.py) as the lines arrive.
+class StartupMarks {
+ public:
+  explicit StartupMarks(eng::World& world) : world_(world) {}
+  void AfterFrame() {
+    if (!firstFrame_) {
+      firstFrame_ = true;
+      eng::Log::Info("glider: first frame done");
+    }
+    if (!menu_ && world_.activeScene().buildIndex() == 1) {
+      menu_ = true;
+      eng::Log::Info("glider: menu scene active");
+    }
+  }
+
+ private:
+  eng::World& world_;
+  bool firstFrame_ = false;
+  bool menu_ = false;
 };
 
 }  // namespace
@@ -223,6 +246,7 @@ int main(int argc, char** argv) {
     RegisterGameContent(world);
     world.LoadScene(0);
     std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world, autoplayFlights) : nullptr;
+    StartupMarks marks(world);
     if (!headless) {
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
@@ -231,6 +255,7 @@ int main(int argc, char** argv) {
       ScreenMoments moments(shotNames);
       if (!shotNames.empty()) options.nextScreenshot = [&] { return moments.Next(world); };
       exitCode = eng::RunDesktop(world, options, [&] {
+        marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
       });
       windowOpened = exitCode == 0;
@@ -242,7 +267,8 @@ int main(int argc, char** argv) {
       // Without a window the loop still keeps real time: the host answers and the servers reply on
       // the wall clock, so a frame budget means the same span of play as on a device. A scripted
       // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
-      auto afterFrame = [&pilot, &world] {
+      auto afterFrame = [&pilot, &world, &marks] {
+        marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
       };
       const auto limit = static_cast<std::uint64_t>(frames);
@@ -277,5 +303,7 @@ int main(int argc, char** argv) {
     }
   }
   eng::SettingsStore::SetCurrent(nullptr);
+  // A run shorter than the VM's start (--frames 1) lets it finish before the process's statics go.
+  eng::Java::Available();
   return exitCode;
 }
