@@ -104,6 +104,30 @@ out vec4 oColour;
 void main() { oColour = vec4(vColour, 1.0); }
 )";
 
+// The rows of the sky's strip (0 at the bottom of the screen .. kSkyRows at the top) between which
+// it is drawn: one band beyond each row with a corner above the horizon, as the sky's vertex shader
+// works out the corners. False when no corner is above it (the camera looks down steeply).
+bool SkyBands(const glm::mat4& inverseViewProjection, int& first, int& last) {
+  first = kSkyRows + 1;
+  last = -1;
+  for (int row = 0; row <= kSkyRows; ++row) {
+    const float y = -1.0f + 2.0f * static_cast<float>(row) / static_cast<float>(kSkyRows);
+    for (const float x : {-1.0f, 1.0f}) {
+      const glm::vec4 nearPoint = inverseViewProjection * glm::vec4(x, y, -1.0f, 1.0f);
+      const glm::vec4 farPoint = inverseViewProjection * glm::vec4(x, y, 1.0f, 1.0f);
+      const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - glm::vec3(nearPoint) / nearPoint.w;
+      if (direction.y > 0.0f) {
+        first = std::min(first, row);
+        last = std::max(last, row);
+      }
+    }
+  }
+  if (last < 0) return false;
+  first = std::max(first - 1, 0);
+  last = std::min(last + 1, kSkyRows);
+  return true;
+}
+
 const char* const kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -409,15 +433,23 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
   const int vx = static_cast<int>(std::lround(box.x)), vy = static_cast<int>(std::lround(box.y));
   const int vw = static_cast<int>(std::lround(box.width)), vh = static_cast<int>(std::lround(box.height));
 
+  // Clearing is a pass over every pixel (the software rasteriser writes them one tile row at a
+  // time): the black bars only when the box leaves some, the box once.
   gl_.Disable(GL_SCISSOR_TEST);
   gl_.Viewport(0, 0, drawable.x, drawable.y);
-  gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  if (vx > 0 || vy > 0 || vw < drawable.x || vh < drawable.y) {
+    gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
   if (vw > 0 && vh > 0) {
     gl_.Enable(GL_SCISSOR_TEST);
     gl_.Scissor(vx, vy, vw, vh);
     gl_.Viewport(vx, vy, vw, vh);
-    gl_.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    // Under a sky every pixel left uncovered at and below the horizon has the horizon's colour, so
+    // the clear paints it and the sky is drawn only where it differs (DrawSky).
+    const Environment* env = view.environment;
+    const glm::vec3 clear = view.camera && env && env->sky ? env->skyHorizon : glm::vec3(view.background);
+    gl_.ClearColor(clear.r, clear.g, clear.b, 1.0f);
     gl_.DepthMask(GL_TRUE);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     stats_ = {};
@@ -530,9 +562,12 @@ void GlRenderer::DrawMeshPart(const Part& p, const glm::mat4& viewProjection) {
 }
 
 void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) {
-  // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
-  gl_.UseProgram(skyProgram_.id);
+  // After the opaque scene, at the far plane: only the pixels nothing covers are shaded, and only
+  // the bands that reach above the horizon (below it the sky is the horizon's colour: the clear).
   const glm::mat4 inverse = glm::inverse(viewProjection);
+  int first = 0, last = 0;
+  if (!SkyBands(inverse, first, last)) return;
+  gl_.UseProgram(skyProgram_.id);
   gl_.UniformMatrix4fv(skyProgram_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
   gl_.Uniform3f(skyProgram_.top, e.skyTop.r, e.skyTop.g, e.skyTop.b);
   gl_.Uniform3f(skyProgram_.horizon, e.skyHorizon.r, e.skyHorizon.g, e.skyHorizon.b);
@@ -541,7 +576,7 @@ void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) 
   gl_.Disable(GL_CULL_FACE);
   gl_.Uniform1f(skyProgram_.rows, static_cast<float>(kSkyRows));
   gl_.BindVertexArray(skyVao_);
-  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (kSkyRows + 1));
+  gl_.DrawArrays(GL_TRIANGLE_STRIP, 2 * first, 2 * (last - first + 1));
   ++stats_.drawCalls;
   gl_.DepthMask(GL_TRUE);
   gl_.DepthFunc(GL_LESS);
