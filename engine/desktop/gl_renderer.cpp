@@ -23,10 +23,12 @@ namespace {
 constexpr std::uint64_t kKeepFrames = 300;
 constexpr std::uint64_t kSweepEvery = 60;
 
-// Light and fog are worked out per vertex (the scene is faceted primitives and the grass is cut
-// into tiles); the software rasteriser pays for every instruction per pixel. Materials with a grid
-// use a second program built with GRID defined.
-const char* const kMeshVertex = R"(#version 330 core
+// Light, the material's colour and fog are worked out per vertex and the fragment shader only
+// passes the colour on (the scene is faceted primitives; the software rasteriser pays for every
+// instruction per pixel; its cost per pixel outweighs the one per triangle, which is why the grass
+// is geometry cut into tiles). Materials with a grid use a second program built with GRID defined:
+// its pattern, and so its fog, are worked out per pixel.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -35,35 +37,44 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec3 uToLight;
 uniform vec2 uLight;  // ambient, diffuse; (1, 0) draws unlit
+uniform vec4 uColour;
 uniform vec3 uCamera;
 uniform vec3 uFog;  // start, 1 / (end - start), on (1) or off (0)
-out vec2 vGround;
+uniform vec3 uFogColour;
 out vec4 vColour;
-out float vFog;
+#ifdef GRID
+out vec3 vWorld;
+#endif
 void main() {
   float d = max(dot(normalize(uNormalMatrix * aNormal), uToLight), 0.0);
-  vColour = vec4(aColour.rgb * (uLight.x + uLight.y * d), aColour.a);
+  vec3 lit = aColour.rgb * (uLight.x + uLight.y * d) * uColour.rgb;
   vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
-  vGround = world.xz;
+#ifdef GRID
+  vWorld = world;
+  vColour = vec4(lit, aColour.a * uColour.a);
+#else
   float f = clamp((distance(world, uCamera) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
-  vFog = f * f;
+  vColour = vec4(mix(lit, uFogColour, f * f), aColour.a * uColour.a);
+#endif
   gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
 const char* const kMeshFragment = R"(
-in vec2 vGround;
 in vec4 vColour;
-in float vFog;
-uniform vec4 uColour;
+out vec4 oColour;
+#ifdef GRID
+in vec3 vWorld;
+uniform vec3 uCamera;
+uniform vec3 uFog;
 uniform vec3 uFogColour;
 uniform vec2 uGrid;  // spacing in metres, strength
 uniform vec3 uGridColour;
-out vec4 oColour;
+#endif
 void main() {
-  vec3 c = vColour.rgb * uColour.rgb;
 #ifdef GRID
-  vec2 cell = vGround / uGrid.x;
+  vec3 c = vColour.rgb;
+  vec2 cell = vWorld.xz / uGrid.x;
   vec2 w = fwidth(cell);
   vec2 edge = abs(fract(cell - 0.5) - 0.5) / max(w, vec2(1e-4));
   float line = 1.0 - min(min(edge.x, edge.y), 1.0);
@@ -72,8 +83,11 @@ void main() {
   // Alternate bands along the flight line, a cheap texture that shows speed.
   c *= 1.0 - 0.05 * mod(floor(cell.y), 2.0);
   c = mix(c, uGridColour, line * uGrid.y);
+  float f = clamp((distance(vWorld, uCamera) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  oColour = vec4(mix(c, uFogColour, f * f), vColour.a);
+#else
+  oColour = vColour;
 #endif
-  oColour = vec4(mix(c, uFogColour, vFog), vColour.a * uColour.a);
 }
 )";
 
@@ -309,10 +323,9 @@ bool GlRenderer::Init(const std::string& fontPath) {
     Log::Error("desktop: OpenGL function " + missing + " is missing; OpenGL 3.3 core is needed");
     return false;
   }
-  const std::string plain = std::string("#version 330 core\n") + kMeshFragment;
-  const std::string grid = std::string("#version 330 core\n#define GRID 1\n") + kMeshFragment;
-  meshPrograms_[0].id = Compile("mesh", kMeshVertex, plain.c_str());
-  meshPrograms_[1].id = Compile("grid", kMeshVertex, grid.c_str());
+  const std::string plain = "#version 330 core\n", grid = "#version 330 core\n#define GRID 1\n";
+  meshPrograms_[0].id = Compile("mesh", (plain + kMeshVertex).c_str(), (plain + kMeshFragment).c_str());
+  meshPrograms_[1].id = Compile("grid", (grid + kMeshVertex).c_str(), (grid + kMeshFragment).c_str());
   uiProgram_.id = Compile("UI", kUiVertex, kUiFragment);
   skyProgram_.id = Compile("sky", kSkyVertex, kSkyFragment);
   if (!meshPrograms_[0].id || !meshPrograms_[1].id || !uiProgram_.id || !skyProgram_.id) {
@@ -674,6 +687,7 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
   gl_.UniformMatrix4fv(mesh_->model, 1, GL_FALSE, glm::value_ptr(identity4));
   const glm::mat3 identity(1.0f);
   gl_.UniformMatrix3fv(mesh_->normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
+  gl_.VertexAttrib3f(1, 0.0f, 1.0f, 0.0f);  // unlit, but a unit normal keeps the light term finite
   gl_.VertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
   gl_.Disable(GL_CULL_FACE);  // a band's winding depends on which way it runs
   gl_.BindVertexArray(lineVao_);
