@@ -7,7 +7,7 @@
 // the heap allocations of the frames in steady flight. The CPU time is also split by thread:
 // Mesa's rasteriser threads ("llvmpipe-N": pixels) and the others (the game, vertex work, setup).
 //
-// LP_NUM_THREADS (Mesa's rasteriser threads) defaults here to 2, the two cores the game is sized for.
+// LP_NUM_THREADS (Mesa's rasteriser threads) is what the game's window chooses (2) unless set.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -75,8 +75,6 @@ void BM_WindowedFlight(benchmark::State& state) {
   desktoptest::ScopedEnv displayEnv("DISPLAY", display.name().c_str());
   desktoptest::ScopedEnv video("SDL_VIDEODRIVER", "x11");
   desktoptest::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  desktoptest::ScopedEnv rasteriser("LP_NUM_THREADS", threads ? threads : "2");
 
   double wall = 0.0, cpu = 0.0, rasteriserCpu = 0.0, otherCpu = 0.0;
   long frames = 0, steadyFrames = 0, steadyAllocs = 0;

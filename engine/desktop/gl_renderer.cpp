@@ -391,15 +391,13 @@ bool GlRenderer::Init(const std::string& fontPath) {
                           reinterpret_cast<const void*>(2 * sizeof(float)));
   gl_.BindVertexArray(0);
 
-  texts_ = std::make_unique<TextCache>(gl_, FindUiFont(fontPath));
-  glyphs_ = std::make_unique<GlyphAtlas>(gl_, texts_->hasFont() ? texts_->fontPath() : std::string());
+  glyphs_ = std::make_unique<GlyphAtlas>(gl_, FindUiFont(fontPath));
   CheckErrors();
   return true;
 }
 
 void GlRenderer::Release() {
   if (context_.expired()) return;  // the context took its objects with it
-  texts_.reset();
   glyphs_.reset();
   if (textVbo_) gl_.DeleteBuffers(1, &textVbo_);
   if (textVao_) gl_.DeleteVertexArrays(1, &textVao_);
@@ -424,11 +422,8 @@ void GlRenderer::Release() {
 }
 
 GlRenderer::~GlRenderer() {
-  if (context_.expired() && texts_) {
-    // Only the font handles are ours to free; the textures went with the context.
-    texts_->Abandon();
-    if (glyphs_) glyphs_->Abandon();
-  }
+  // Only the font handles are ours to free once the context has taken its textures with it.
+  if (context_.expired() && glyphs_) glyphs_->Abandon();
   Release();
 }
 
@@ -479,7 +474,6 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
   SDL_GL_SwapWindow(window_);
 
   if (view.frame % kSweepEvery == 0) {
-    texts_->Sweep(view.frame, kKeepFrames);
     for (auto it = meshes_.begin(); it != meshes_.end();) {
       if (it->second.lastUsed + kKeepFrames < view.frame) {
         gl_.DeleteBuffers(1, &it->second.vbo);

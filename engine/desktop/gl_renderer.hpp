@@ -10,8 +10,8 @@
 // the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
 // the frame is shown.
 //
-// Meshes go to the GPU once per Mesh::id() and text textures are cached; both are dropped when
-// unused for a few seconds. Colours are written as given (no gamma conversion). No pictures are
+// Meshes go to the GPU once per Mesh::id() and are dropped when unused for a few seconds; texts
+// are glyph quads from one cache texture. Colours are written as given (no gamma conversion). No pictures are
 // loaded on the desktop, so an image's sprite name is not looked up, and every text uses the UI
 // font (FindUiFont) whatever its font name.
 #include <cstdint>
@@ -24,7 +24,6 @@
 
 #include "engine/desktop/gl_api.hpp"
 #include "engine/desktop/glyph_atlas.hpp"
-#include "engine/desktop/text_cache.hpp"
 #include "engine/render/renderer.hpp"
 
 struct SDL_Window;
@@ -90,7 +89,6 @@ class GlRenderer final : public Renderer {
   const Stats& lastStats() const { return stats_; }
 
   std::size_t gpuMeshCount() const { return meshes_.size(); }
-  const TextCache& texts() const { return *texts_; }
   GlyphAtlas& glyphs() { return *glyphs_; }
 
  private:
@@ -153,7 +151,6 @@ class GlRenderer final : public Renderer {
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   GLuint lineVao_ = 0, lineVbo_ = 0;
   GLuint quadVao_ = 0, quadVbo_ = 0;
-  std::unique_ptr<TextCache> texts_;
   std::unique_ptr<GlyphAtlas> glyphs_;
   GLuint textVao_ = 0, textVbo_ = 0;
   std::vector<GlyphAtlas::Quad> glyphQuads_;  // reused every text
