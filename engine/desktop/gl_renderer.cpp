@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -142,45 +143,61 @@ bool SkyBands(const glm::mat4& inverseViewProjection, int& first, int& last) {
   return true;
 }
 
+// UI: every rectangle, shape and glyph of a frame goes into one vertex buffer and is drawn in runs
+// of the same program; each program does only its own kind's work per pixel (the software
+// rasteriser runs both sides of a branch).
 const char* const kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec3 aShape;  // kind (1 circle, 2 ring, 3 rounded rectangle), size in pixels
 uniform mat4 uProjection;
 out vec2 vUv;
+out vec4 vColour;
+flat out vec3 vShape;
 void main() {
   vUv = aUv;
+  vColour = aColour;
+  vShape = aShape;
   gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
 )";
 
-// Built-in shapes are cut out of the quad by their distance field, a pixel of soft edge wide.
-const char* const kUiFragment = R"(#version 330 core
+const char* const kUiFlatFragment = R"(#version 330 core
+in vec4 vColour;
+out vec4 oColour;
+void main() { oColour = vColour; }
+)";
+
+// Glyphs: coverage in the red channel of the glyph cache.
+const char* const kUiGlyphFragment = R"(#version 330 core
 in vec2 vUv;
+in vec4 vColour;
 uniform sampler2D uTexture;
-uniform vec4 uColour;
-uniform float uTextured;  // 0 none, 1 colour texture, 2 coverage in red (the glyph cache)
-uniform vec3 uShape;  // kind (0 rectangle, 1 circle, 2 ring, 3 rounded rectangle), size in pixels
+out vec4 oColour;
+void main() { oColour = vec4(vColour.rgb, vColour.a * texture(uTexture, vUv).r); }
+)";
+
+// Built-in shapes are cut out of the quad by their distance field, a pixel of soft edge wide.
+const char* const kUiShapeFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColour;
+flat in vec3 vShape;
 out vec4 oColour;
 void main() {
-  vec4 t = uTextured > 1.5 ? vec4(1.0, 1.0, 1.0, texture(uTexture, vUv).r)
-         : uTextured > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
-  float a = 1.0;
-  if (uShape.x > 0.5) {
-    vec2 px = (vUv - 0.5) * uShape.yz;  // pixels from the centre
-    float r = 0.5 * min(uShape.y, uShape.z);
-    float d;
-    if (uShape.x < 1.5) {
-      d = length(px) - r;
-    } else if (uShape.x < 2.5) {
-      d = abs(length(px) - r * 0.88) - r * 0.12;
-    } else {
-      float corner = min(0.3 * min(uShape.y, uShape.z), 20.0);
-      vec2 q = abs(px) - (0.5 * uShape.yz - corner);
-      d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - corner;
-    }
-    a = clamp(0.5 - d, 0.0, 1.0);
+  vec2 px = (vUv - 0.5) * vShape.yz;  // pixels from the centre
+  float r = 0.5 * min(vShape.y, vShape.z);
+  float d;
+  if (vShape.x < 1.5) {
+    d = length(px) - r;
+  } else if (vShape.x < 2.5) {
+    d = abs(length(px) - r * 0.88) - r * 0.12;
+  } else {
+    float corner = min(0.3 * min(vShape.y, vShape.z), 20.0);
+    vec2 q = abs(px) - (0.5 * vShape.yz - corner);
+    d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - corner;
   }
-  oColour = uColour * t * vec4(1.0, 1.0, 1.0, a);
+  oColour = vec4(vColour.rgb, vColour.a * clamp(0.5 - d, 0.0, 1.0));
 }
 )";
 
@@ -264,6 +281,8 @@ bool Screenshot::SaveBmp(const std::string& path) const {
 GlRenderer::GlRenderer(Private, DesktopWindow& window) : window_(window.sdlWindow()), context_(window.contextLife()) {
   blended_.reserve(64);
   lineVertices_.reserve(256);
+  uiVertices_.reserve(6 * 512);
+  uiRuns_.reserve(64);
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(DesktopWindow& window, const std::string& fontPath) {
@@ -326,9 +345,12 @@ bool GlRenderer::Init(const std::string& fontPath) {
   const std::string plain = "#version 330 core\n", grid = "#version 330 core\n#define GRID 1\n";
   meshPrograms_[0].id = Compile("mesh", (plain + kMeshVertex).c_str(), (plain + kMeshFragment).c_str());
   meshPrograms_[1].id = Compile("grid", (grid + kMeshVertex).c_str(), (grid + kMeshFragment).c_str());
-  uiProgram_.id = Compile("UI", kUiVertex, kUiFragment);
+  uiPrograms_[kUiFlat].id = Compile("UI", kUiVertex, kUiFlatFragment);
+  uiPrograms_[kUiShape].id = Compile("UI shape", kUiVertex, kUiShapeFragment);
+  uiPrograms_[kUiGlyph].id = Compile("UI text", kUiVertex, kUiGlyphFragment);
   skyProgram_.id = Compile("sky", kSkyVertex, kSkyFragment);
-  if (!meshPrograms_[0].id || !meshPrograms_[1].id || !uiProgram_.id || !skyProgram_.id) {
+  if (!meshPrograms_[0].id || !meshPrograms_[1].id || !uiPrograms_[kUiFlat].id || !uiPrograms_[kUiShape].id ||
+      !uiPrograms_[kUiGlyph].id || !skyProgram_.id) {
     Release();
     return false;
   }
@@ -350,11 +372,10 @@ bool GlRenderer::Init(const std::string& fontPath) {
   skyProgram_.horizon = gl_.GetUniformLocation(skyProgram_.id, "uHorizon");
   skyProgram_.rows = gl_.GetUniformLocation(skyProgram_.id, "uRows");
   gl_.GenVertexArrays(1, &skyVao_);  // the sky's corners come from gl_VertexID
-  uiProgram_.projection = gl_.GetUniformLocation(uiProgram_.id, "uProjection");
-  uiProgram_.colour = gl_.GetUniformLocation(uiProgram_.id, "uColour");
-  uiProgram_.textured = gl_.GetUniformLocation(uiProgram_.id, "uTextured");
-  uiProgram_.texture = gl_.GetUniformLocation(uiProgram_.id, "uTexture");
-  uiProgram_.shape = gl_.GetUniformLocation(uiProgram_.id, "uShape");
+  for (UiProgram& p : uiPrograms_) {
+    p.projection = gl_.GetUniformLocation(p.id, "uProjection");
+    p.texture = gl_.GetUniformLocation(p.id, "uTexture");
+  }
 
   // Line bands: positions only; the normal attribute stays at a constant (lighting is off for them).
   gl_.GenVertexArrays(1, &lineVao_);
@@ -366,29 +387,20 @@ bool GlRenderer::Init(const std::string& fontPath) {
   gl_.DisableVertexAttribArray(1);
   gl_.DisableVertexAttribArray(2);
 
-  // UI quads: four corners of (x, y, u, v), rewritten per quad.
-  gl_.GenVertexArrays(1, &quadVao_);
-  gl_.GenBuffers(1, &quadVbo_);
-  gl_.BindVertexArray(quadVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-  gl_.BufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+  // UI: the frame's corners (UiVertex), six a quad, written once a frame.
+  gl_.GenVertexArrays(1, &uiVao_);
+  gl_.GenBuffers(1, &uiVbo_);
+  gl_.BindVertexArray(uiVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  constexpr GLsizei uiStride = sizeof(UiVertex);
   gl_.EnableVertexAttribArray(0);
-  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, x)));
   gl_.EnableVertexAttribArray(1);
-  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-  gl_.BindVertexArray(0);
-
-  // Glyph quads: (x, y, u, v) per corner, six corners a glyph, rewritten per text.
-  gl_.GenVertexArrays(1, &textVao_);
-  gl_.GenBuffers(1, &textVbo_);
-  gl_.BindVertexArray(textVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, textVbo_);
-  gl_.EnableVertexAttribArray(0);
-  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  gl_.EnableVertexAttribArray(1);
-  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
+  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+  gl_.EnableVertexAttribArray(2);
+  gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+  gl_.EnableVertexAttribArray(3);
+  gl_.VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, kind)));
   gl_.BindVertexArray(0);
 
   glyphs_ = std::make_unique<GlyphAtlas>(gl_, FindUiFont(fontPath));
@@ -399,9 +411,9 @@ bool GlRenderer::Init(const std::string& fontPath) {
 void GlRenderer::Release() {
   if (context_.expired()) return;  // the context took its objects with it
   glyphs_.reset();
-  if (textVbo_) gl_.DeleteBuffers(1, &textVbo_);
-  if (textVao_) gl_.DeleteVertexArrays(1, &textVao_);
-  textVbo_ = textVao_ = 0;
+  if (uiVbo_) gl_.DeleteBuffers(1, &uiVbo_);
+  if (uiVao_) gl_.DeleteVertexArrays(1, &uiVao_);
+  uiVbo_ = uiVao_ = 0;
   for (auto& [id, g] : meshes_) {
     gl_.DeleteBuffers(1, &g.vbo);
     gl_.DeleteBuffers(1, &g.ebo);
@@ -410,15 +422,14 @@ void GlRenderer::Release() {
   meshes_.clear();
   if (lineVbo_) gl_.DeleteBuffers(1, &lineVbo_);
   if (lineVao_) gl_.DeleteVertexArrays(1, &lineVao_);
-  if (quadVbo_) gl_.DeleteBuffers(1, &quadVbo_);
-  if (quadVao_) gl_.DeleteVertexArrays(1, &quadVao_);
   for (MeshProgram& p : meshPrograms_)
     if (p.id) gl_.DeleteProgram(p.id), p.id = 0;
-  if (uiProgram_.id) gl_.DeleteProgram(uiProgram_.id);
+  for (UiProgram& p : uiPrograms_)
+    if (p.id) gl_.DeleteProgram(p.id), p.id = 0;
   if (skyProgram_.id) gl_.DeleteProgram(skyProgram_.id);
   if (skyVao_) gl_.DeleteVertexArrays(1, &skyVao_);
-  lineVbo_ = lineVao_ = quadVbo_ = quadVao_ = skyVao_ = 0;
-  uiProgram_.id = skyProgram_.id = 0;
+  lineVbo_ = lineVao_ = skyVao_ = 0;
+  skyProgram_.id = 0;
 }
 
 GlRenderer::~GlRenderer() {
@@ -711,21 +722,24 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
   gl_.Enable(GL_CULL_FACE);
 }
 
-void GlRenderer::DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture, int shape,
-                          float pixelsPerUnit) {
-  const glm::vec2 pixels = (max - min) * pixelsPerUnit;
-  gl_.Uniform3f(uiProgram_.shape, static_cast<float>(shape), pixels.x, pixels.y);
-  // Texture rows are top-down: the top edge takes v = 0.
-  const float v[16] = {min.x, min.y, 0.0f, 1.0f, max.x, min.y, 1.0f, 1.0f,
-                       min.x, max.y, 0.0f, 0.0f, max.x, max.y, 1.0f, 0.0f};
-  gl_.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
-  gl_.Uniform4f(uiProgram_.colour, colour.r, colour.g, colour.b, colour.a);
-  gl_.Uniform1f(uiProgram_.textured, texture ? 1.0f : 0.0f);
-  if (texture) gl_.BindTexture(GL_TEXTURE_2D, texture);
-  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+void GlRenderer::AddRun(int program, std::size_t vertices) {
+  if (!uiRuns_.empty() && uiRuns_.back().program == program) uiRuns_.back().count += vertices;
+  else uiRuns_.push_back({program, uiVertices_.size() - vertices, vertices});
 }
 
-void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint64_t frame) {
+void GlRenderer::AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& c, int shape, float pixelsPerUnit) {
+  const glm::vec2 pixels = (max - min) * pixelsPerUnit;
+  const float kind = static_cast<float>(shape);
+  // Texture rows are top-down: the top edge takes v = 0.
+  const UiVertex a{min.x, min.y, 0.0f, 1.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex b{max.x, min.y, 1.0f, 1.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex d{max.x, max.y, 1.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex e{min.x, max.y, 0.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+  AddRun(shape == 0 ? kUiFlat : kUiShape, 6);
+}
+
+void GlRenderer::AddText(const UiDrawItem& item, float pixelsPerUnit) {
   const auto& text = static_cast<const Text&>(*item.graphic);
   if (text.text.empty() || !glyphs_ || !glyphs_->ok()) return;
   const UiArea& r = item.screenRect;
@@ -762,7 +776,6 @@ void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint
       line = TextLineAlign::Right, col = 1.0f, row = 0.0f;
       break;
   }
-  (void)frame;
   const glm::ivec2 block = glyphs_->Layout(text.text, size, wrap, line, glyphQuads_);
   if (glyphQuads_.empty()) return;
   // The block is in drawable pixels; the screen is in logical ones.
@@ -771,26 +784,17 @@ void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint
   // Whole drawable pixels keep the glyphs sharp.
   min = glm::round(min * pixelsPerUnit) / pixelsPerUnit;
   const float top = min.y + extent.y;
-  textVertices_.clear();
+  const glm::vec4& c = item.color;
   for (const GlyphAtlas::Quad& q : glyphQuads_) {
     const float x0 = min.x + q.min.x / pixelsPerUnit, x1 = min.x + q.max.x / pixelsPerUnit;
     const float y0 = top - q.max.y / pixelsPerUnit, y1 = top - q.min.y / pixelsPerUnit;
-    textVertices_.insert(textVertices_.end(), {x0, y1, q.uvMin.x, q.uvMin.y, x1, y1, q.uvMax.x, q.uvMin.y,
-                                               x1, y0, q.uvMax.x, q.uvMax.y, x0, y1, q.uvMin.x, q.uvMin.y,
-                                               x1, y0, q.uvMax.x, q.uvMax.y, x0, y0, q.uvMin.x, q.uvMax.y});
+    const UiVertex a{x0, y1, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex b{x1, y1, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex d{x1, y0, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex e{x0, y0, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
   }
-  gl_.BindVertexArray(textVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, textVbo_);
-  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textVertices_.size() * sizeof(float)), textVertices_.data(),
-                 GL_STREAM_DRAW);
-  gl_.Uniform4f(uiProgram_.colour, item.color.r, item.color.g, item.color.b, item.color.a);
-  gl_.Uniform1f(uiProgram_.textured, 2.0f);
-  gl_.Uniform3f(uiProgram_.shape, 0.0f, 0.0f, 0.0f);
-  gl_.BindTexture(GL_TEXTURE_2D, glyphs_->texture());
-  gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size() / 4));
-  // Back to the quad buffer for the rectangles that follow.
-  gl_.BindVertexArray(quadVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  AddRun(kUiGlyph, 6 * glyphQuads_.size());
 }
 
 void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit) {
@@ -798,22 +802,12 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
   if (!ui) return;
   const UiDrawList& list = ui->BuildDrawList();
   if (list.items().empty()) return;
-  gl_.Disable(GL_DEPTH_TEST);
-  gl_.Disable(GL_CULL_FACE);
-  gl_.Enable(GL_BLEND);
-  gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.UseProgram(uiProgram_.id);
-  const glm::mat4 projection =
-      glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
-  gl_.UniformMatrix4fv(uiProgram_.projection, 1, GL_FALSE, glm::value_ptr(projection));
-  gl_.Uniform1i(uiProgram_.texture, 0);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindVertexArray(quadVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  uiVertices_.clear();
+  uiRuns_.clear();
   for (const UiDrawItem& item : list.items()) {
     if (item.color.a <= 0.0f) continue;
     if (dynamic_cast<const Text*>(item.graphic)) {
-      DrawText(item, pixelsPerUnit, view.frame);
+      AddText(item, pixelsPerUnit);
       continue;
     }
     glm::vec2 min = item.screenRect.min, max = item.screenRect.max;
@@ -827,7 +821,30 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
       shape = BuiltinShape(image->sprite);
     }
     if (max.x <= min.x || max.y <= min.y) continue;
-    DrawQuad(min, max, item.color, 0, shape, pixelsPerUnit);
+    AddQuad(min, max, item.color, shape, pixelsPerUnit);
+  }
+  if (uiRuns_.empty()) return;
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Enable(GL_BLEND);
+  gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const glm::mat4 projection =
+      glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
+  for (UiProgram& p : uiPrograms_) {
+    gl_.UseProgram(p.id);
+    gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, glm::value_ptr(projection));
+    if (p.texture >= 0) gl_.Uniform1i(p.texture, 0);
+  }
+  gl_.ActiveTexture(GL_TEXTURE0);
+  if (glyphs_) gl_.BindTexture(GL_TEXTURE_2D, glyphs_->texture());
+  gl_.BindVertexArray(uiVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
+                 GL_STREAM_DRAW);
+  int current = -1;
+  for (const UiRun& run : uiRuns_) {
+    if (run.program != current) gl_.UseProgram(uiPrograms_[run.program].id), current = run.program;
+    gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
   }
   gl_.Disable(GL_BLEND);
 }
