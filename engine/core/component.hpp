@@ -6,6 +6,9 @@
 // per-frame hook), PhysicsStep / Frame / LateFrame every fixed step or frame while enabled,
 // Disabled (each time it stops being active and enabled), Destroyed (once, at the end of the frame
 // in which it was destroyed; only if Created ran).
+#include <array>
+#include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +95,9 @@ class Behaviour : public Component {
   // Active in the hierarchy and enabled: its per-frame hooks run.
   bool isActiveAndEnabled() const { return live_; }
 
+  // The base hooks do nothing. The world calls PhysicsStep, Frame and LateFrame only on behaviours
+  // whose class overrides them (known when the behaviour is added with AddComponent; a behaviour
+  // made any other way is called for all three).
   virtual void FirstFrame() {}
   virtual void PhysicsStep() {}
   virtual void Frame() {}
@@ -114,10 +120,28 @@ class Behaviour : public Component {
 
  private:
   friend class World;
+  friend class SceneObject;
+
+  // The repeated hooks, each with its own list in the world.
+  enum Hook : std::uint8_t { kPhysicsStepHook, kFrameHook, kLateFrameHook, kHookCount };
+  static constexpr std::uint8_t kAllHooks = (1u << kHookCount) - 1;
+  // The hooks class T overrides. One that cannot be told (not accessible from here, overloaded)
+  // counts as overridden.
+  template <class T>
+  static constexpr std::uint8_t HooksOf() {
+    constexpr bool physicsStep = !requires { requires std::same_as<decltype(&T::PhysicsStep), void (Behaviour::*)()>; };
+    constexpr bool frame = !requires { requires std::same_as<decltype(&T::Frame), void (Behaviour::*)()>; };
+    constexpr bool lateFrame = !requires { requires std::same_as<decltype(&T::LateFrame), void (Behaviour::*)()>; };
+    return static_cast<std::uint8_t>((physicsStep ? 1u << kPhysicsStepHook : 0u) | (frame ? 1u << kFrameHook : 0u) |
+                                     (lateFrame ? 1u << kLateFrameHook : 0u));
+  }
+
   bool selfEnabled() const override { return enabled_; }
   bool enabled_ = true;
   bool started_ = false;
+  std::uint8_t hooks_ = kAllHooks;
   std::size_t liveIndex_ = static_cast<std::size_t>(-1);
+  std::array<std::size_t, kHookCount> hookIndex_{};  // in the world's list of each hook it has
 };
 
 }  // namespace eng

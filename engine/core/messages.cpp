@@ -1,5 +1,6 @@
 #include "engine/core/messages.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Queue {
   std::vector<Message> delivering;  // reused so a steady frame allocates nothing
   std::size_t pendingBytes = 0;
   std::size_t dropped = 0;  // since the last Deliver
+  // Set under the lock by Post, cleared under it by Deliver: lets the main thread skip the lock on
+  // the (usual) frames when nothing was posted.
+  std::atomic<bool> posted{false};
 };
 
 std::size_t Bytes(const Message& m) { return m.object.size() + m.method.size() + m.text.size(); }
@@ -34,6 +38,7 @@ Queue& TheQueue() {
 void Messages::Post(std::string objectName, std::string method, std::string text) {
   Queue& q = TheQueue();
   std::lock_guard lock(q.mutex);
+  q.posted.store(true, std::memory_order_release);
   Message m{std::move(objectName), std::move(method), std::move(text)};
   const std::size_t bytes = Bytes(m);
   if (q.pending.size() >= kMaxPending || q.pendingBytes + bytes > kMaxPendingBytes) {
@@ -46,9 +51,12 @@ void Messages::Post(std::string objectName, std::string method, std::string text
 
 int Messages::Deliver() {
   Queue& q = TheQueue();
+  // A Post that has not set the flag yet is delivered next frame, as if it came a moment later.
+  if (!q.posted.load(std::memory_order_acquire)) return 0;
   std::size_t dropped = 0;
   {
     std::lock_guard lock(q.mutex);
+    q.posted.store(false, std::memory_order_relaxed);
     dropped = q.dropped;
     q.dropped = 0;
     q.pendingBytes = 0;
@@ -85,6 +93,7 @@ void Messages::Clear() {
   q.pending.clear();
   q.pendingBytes = 0;
   q.dropped = 0;
+  q.posted.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace eng

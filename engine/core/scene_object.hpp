@@ -112,6 +112,7 @@ class SceneObject final : public Object {
         return std::make_unique<T>(static_cast<const T&>(src));
       };
     }
+    if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour&>(*c).hooks_ = Behaviour::HooksOf<T>();
     Attach(std::move(c));
     return raw;
   }

@@ -19,6 +19,7 @@ World::World()
     : active_(std::make_unique<Scene>("Untitled", -1)), survivors_(std::make_unique<Scene>("Survivors", -1)) {
   current = this;
   live_.reserve(256);
+  for (auto& list : hookLive_) list.reserve(64);
   routines_.reserve(64);
   delayed_.reserve(64);
   toDestroy_.reserve(64);
@@ -95,6 +96,11 @@ void World::DisableComponent(Component& c, bool stopRoutines) {
 void World::MakeLive(Behaviour& b) {
   b.liveIndex_ = live_.size();
   live_.push_back(&b);
+  for (std::size_t h = 0; h < Behaviour::kHookCount; ++h)
+    if (b.hooks_ & (1u << h)) {
+      b.hookIndex_[h] = hookLive_[h].size();
+      hookLive_[h].push_back(&b);
+    }
   if (!b.started_) ++unstarted_;
 }
 
@@ -102,6 +108,10 @@ void World::MakeUnlive(Behaviour& b) {
   if (b.liveIndex_ < live_.size() && live_[b.liveIndex_] == &b) {
     live_[b.liveIndex_] = nullptr;
     liveDirty_ = true;
+  }
+  for (std::size_t h = 0; h < Behaviour::kHookCount; ++h) {
+    std::vector<Behaviour*>& list = hookLive_[h];
+    if (b.hookIndex_[h] < list.size() && list[b.hookIndex_[h]] == &b) list[b.hookIndex_[h]] = nullptr;
   }
   if (!b.started_ && unstarted_ > 0) --unstarted_;
   b.liveIndex_ = static_cast<std::size_t>(-1);
@@ -456,19 +466,22 @@ void World::Tick(float deltaSeconds, bool render) {
   physicsAccumulator_ += deltaSeconds;
   while (physicsAccumulator_ + kTimeSlack >= kPhysicsStep) {
     physicsAccumulator_ -= kPhysicsStep;
-    for (std::size_t i = 0, n = live_.size(); i < n; ++i)
-      if (Behaviour* b = live_[i]; b && b->started_) b->PhysicsStep();
+    const std::vector<Behaviour*>& stepping = hookLive_[Behaviour::kPhysicsStepHook];
+    for (std::size_t i = 0, n = stepping.size(); i < n; ++i)
+      if (Behaviour* b = stepping[i]; b && b->started_) b->PhysicsStep();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->StepPhysics(*this, kPhysicsStep);
   }
 
-  for (std::size_t i = 0, n = live_.size(); i < n; ++i)
-    if (Behaviour* b = live_[i]; b && b->started_) b->Frame();
+  const std::vector<Behaviour*>& framing = hookLive_[Behaviour::kFrameHook];
+  for (std::size_t i = 0, n = framing.size(); i < n; ++i)
+    if (Behaviour* b = framing[i]; b && b->started_) b->Frame();
 
   RunRoutines();
   RunDelayed();
 
-  for (std::size_t i = 0, n = live_.size(); i < n; ++i)
-    if (Behaviour* b = live_[i]; b && b->started_) b->LateFrame();
+  const std::vector<Behaviour*>& late = hookLive_[Behaviour::kLateFrameHook];
+  for (std::size_t i = 0, n = late.size(); i < n; ++i)
+    if (Behaviour* b = late[i]; b && b->started_) b->LateFrame();
 
   if (render)
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
@@ -486,6 +499,18 @@ void World::Compact() {
       ++w;
     }
     live_.resize(w);
+    // The hook lists lose entries only together with live_.
+    for (std::size_t h = 0; h < Behaviour::kHookCount; ++h) {
+      std::vector<Behaviour*>& list = hookLive_[h];
+      std::size_t k = 0;
+      for (std::size_t r = 0; r < list.size(); ++r) {
+        if (!list[r]) continue;
+        list[k] = list[r];
+        list[k]->hookIndex_[h] = k;
+        ++k;
+      }
+      list.resize(k);
+    }
     liveDirty_ = false;
   }
   if (routinesDirty_) {
@@ -659,7 +684,7 @@ void Behaviour::SetEnabled(bool enabled) {
     w->DisableComponent(*this, false);
 }
 
-Behaviour::Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+Behaviour::Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_), hooks_(other.hooks_) {}
 
 Behaviour::~Behaviour() {
   if (World* w = World::CurrentOrNull()) {

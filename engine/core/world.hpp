@@ -6,6 +6,7 @@
 // fixed physics steps (behaviours' PhysicsStep, then each system's StepPhysics, 0.02 s each, as many
 // as the accumulated time allows), per-frame hooks, routines, delayed calls, late hooks, the
 // systems' Render, and deferred destruction. Everything runs on the main thread.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -245,6 +246,9 @@ class World {
   int loadFrames_ = 1;
 
   std::vector<Behaviour*> live_;
+  // The live behaviours that override PhysicsStep, Frame, LateFrame (in live_ order); emptied slots
+  // are null until Compact, like live_'s.
+  std::array<std::vector<Behaviour*>, Behaviour::kHookCount> hookLive_;
   bool liveDirty_ = false;
   std::size_t unstarted_ = 0;
   std::vector<std::unique_ptr<RoutineState>> routines_;

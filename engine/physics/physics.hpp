@@ -261,6 +261,10 @@ class RigidBody final : public Component {
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
+  // Whether the body falls asleep when it comes to rest (default true). One that may not sleep is
+  // simulated every step, wakes up if asleep, and ignores Sleep().
+  bool canSleep() const { return canSleep_; }
+  void SetCanSleep(bool canSleep);
 
  protected:
   void Created() override;
@@ -276,6 +280,7 @@ class RigidBody final : public Component {
   float angularDrag_ = 0.05f;
   bool useGravity_ = true;
   bool kinematic_ = false;
+  bool canSleep_ = true;
   RigidBodyConstraints constraints_ = RigidBodyConstraints::None;
   // Kept here while the body is not simulated (before its first enable, while inactive).
   glm::vec3 velocity_{0.0f};

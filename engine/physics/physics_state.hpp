@@ -10,10 +10,12 @@
 //   child and every contact or hit on it names children[0].
 // - A constraint is in the dynamics world only while both its bodies are; a body leaves the world
 //   only after its constraints did.
-// - seenPose is a pose version at which the simulation agreed with the object; a newer poseVersion()
-//   means game code wrote the pose (or reparented the object) since. agreedPose is the newest pose
-//   version of the whole scene at the last agreement: while SceneObject::LatestPoseVersion() still
-//   equals it, nothing was written and no record needs looking at.
+// - agreedPose is the newest pose version of the whole scene at the last agreement (the end of a
+//   sync that looked at every record, or of a write-back): every version up to it was written by the
+//   simulation or already applied. seenPose is a record's own version at which the simulation agreed
+//   with its object, from before that. A version above both (Unseen) means game code wrote the pose
+//   (or reparented the object). While SceneObject::LatestPoseVersion() still equals agreedPose,
+//   nothing was written and no record needs looking at.
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
@@ -107,15 +109,14 @@ struct JointState {
   bool missingBodyLogged = false;
 };
 
-// A pair of colliders touching after a step; lo has the lower id.
+// A pair of colliders with contact points after a step; lo has the lower id.
 struct Touch {
   std::uint64_t lo = 0, hi = 0;
   ColliderState* a = nullptr;  // lo
   ColliderState* b = nullptr;  // hi
-  float minSeparation = 0.0f;
-  std::size_t count = 0;
-  std::array<ContactPoint, Collision::kMaxContacts> points{};  // normals towards a
-  bool trigger = false;
+  const btPersistentManifold* manifold = nullptr;
+  int order = 0;      // the manifold's index in the dispatcher
+  bool swap = false;  // a is the manifold's body 1
 };
 
 struct PairKey {
@@ -182,6 +183,7 @@ struct SystemState {
   void DetachJointsOf(BodyState& b);
   void RemoveConstraint(JointState& j);
   void SortWriteOrder();
+  bool Unseen(std::uint64_t version, std::uint64_t seen) const { return version > seen && version > agreedPose; }
   void WriteBack();
   void ScanContacts();
   void Deliver();
@@ -205,6 +207,7 @@ struct SystemState {
   bool stepping = false;
   bool movesPending = false;  // a MovePosition/MoveRotation waits for the next sync
   std::uint64_t agreedPose = 0;
+  std::size_t bodyTriggers = 0;  // trigger colliders that follow a body (all BodyState::triggers)
   float lastStep = World::kPhysicsStep;
 
   // Per-step scratch, kept between steps so a steady step allocates nothing.

@@ -190,7 +190,7 @@ void SystemState::ConfigureBody(BodyState& b) {
   body.setFlags(bodyFlags);
   UpdateMass(b);
   body.setGravity(rb.useGravity_ && !rb.kinematic_ ? ToBt(gravity) : btVector3(0, 0, 0));
-  if (rb.kinematic_)
+  if (rb.kinematic_ || !rb.canSleep_)
     body.forceActivationState(DISABLE_DEACTIVATION);
   else if (body.getActivationState() == DISABLE_DEACTIVATION)
     body.forceActivationState(ACTIVE_TAG);
@@ -433,6 +433,7 @@ void SystemState::Place(ColliderState& cs, BodyState* owner) {
       obj.setWorldTransform(owner->body->getWorldTransform() * cs.local);
       obj.forceActivationState(DISABLE_DEACTIVATION);
       owner->triggers.push_back(&cs);
+      ++bodyTriggers;
       dynamics->addCollisionObject(&obj, kMovingGroup, kAllGroups);
     } else {
       flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -466,7 +467,10 @@ void SystemState::Unplace(ColliderState& cs) {
     if (b.single) ChooseShape(b);
   } else if (cs.object) {
     dynamics->removeCollisionObject(cs.object.get());
-    if (cs.owner) EraseOne(cs.owner->triggers, &cs);
+    if (cs.owner) {
+      EraseOne(cs.owner->triggers, &cs);
+      --bodyTriggers;
+    }
   }
   cs.placed = false;
   cs.owner = nullptr;
@@ -488,7 +492,7 @@ void SystemState::SyncPoses() {
     // `moved` is cleared by WriteBack, not here: a ray cast's sync may apply a move before the step,
     // and the step's own sync must not forget it.
     const std::uint64_t v = o.poseVersion();
-    if (v > b->seenPose) {
+    if (Unseen(v, b->seenPose)) {
       // Game code wrote the pose: teleport, keeping the velocity.
       b->seenPose = v;
       const int d = DepthOf(&o);
@@ -521,7 +525,7 @@ void SystemState::SyncPoses() {
     if (!cs.placed) continue;
     const SceneObject& o = *cs.component->object();
     const std::uint64_t v = o.poseVersion();
-    if (v <= cs.seenPose) continue;
+    if (!Unseen(v, cs.seenPose)) continue;
     cs.seenPose = v;
     if (o.lossyScale() != cs.scale) cs.shapeDirty = true;
     if (cs.shapeDirty || FindOwner(&o) != cs.owner) {
@@ -547,6 +551,7 @@ void SystemState::SyncPoses() {
 
 void SystemState::FollowTriggers() {
   // Triggers on bodies follow their body (they are not part of its compound).
+  if (bodyTriggers == 0) return;
   for (BodyState* b : writeOrder)
     for (ColliderState* c : b->triggers) {
       c->object->setWorldTransform(b->body->getWorldTransform() * c->local);
@@ -585,6 +590,11 @@ void SetWorldPose(SceneObject& o, const glm::vec3& p, const glm::quat& q) {
   const SceneObject* parent = o.parent();
   if (!parent) {
     o.SetLocalPose(p, q);
+  } else if (const glm::vec3& s = parent->localScale(); !parent->parent() && s.x == s.y && s.y == s.z && s.x != 0.0f) {
+    // Under a root (a body's part, usually): its world pose is its local one. The same arithmetic as
+    // below, without walking the chain.
+    const glm::quat inv = glm::conjugate(parent->localRotation());
+    o.SetLocalPose(inv * (p - parent->localPosition()) / s.x, inv * q);
   } else if (UniformChain(parent)) {
     // Every local rotation is kept of unit length, so their product is too (to rounding).
     const glm::quat inv = glm::conjugate(parent->rotation());
@@ -606,16 +616,9 @@ void SystemState::WriteBack() {
     const btTransform& t = b->body->getWorldTransform();
     SetWorldPose(*rb.object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
   }
-  // Only now: writing a parent changes its children's versions too. Every version up to this one
-  // is the simulation's own.
-  const std::uint64_t now = SceneObject::LatestPoseVersion();
-  if (now != agreedPose)
-    for (BodyState* b : writeOrder) {
-      b->seenPose = now;
-      for (ColliderState* c : b->children) c->seenPose = now;
-      for (ColliderState* c : b->triggers) c->seenPose = now;
-    }
-  agreedPose = now;
+  // Every version up to this one is the simulation's own or was seen by a sync (no game code runs
+  // between the step's sync and here), so no record needs its own note of it (see Unseen).
+  agreedPose = SceneObject::LatestPoseVersion();
 }
 
 void SystemState::Settle() {
@@ -779,12 +782,12 @@ ColliderState* SystemState::Resolve(const btCollisionObject* obj, int index) con
 }
 
 void SystemState::ScanContacts() {
+  // Pairs already touching only need their key: points and separations are read for new ones.
   touches.clear();
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    const int n = m->getNumContacts();
-    if (n == 0) continue;
+    if (m->getNumContacts() == 0) continue;
     // One manifold per pair of colliders: compound children get their own.
     const btManifoldPoint& first = m->getContactPoint(0);
     ColliderState* c0 = Resolve(m->getBody0(), first.m_index0);
@@ -796,40 +799,46 @@ void SystemState::ScanContacts() {
     t.b = swap ? c0 : c1;
     t.lo = t.a->id;
     t.hi = t.b->id;
-    t.trigger = c0->tag.trigger || c1->tag.trigger;
-    t.minSeparation = first.getDistance();
-    t.count = 0;
-    for (int k = 0; k < n && t.count < Collision::kMaxContacts; ++k) {
-      const btManifoldPoint& pt = m->getContactPoint(k);
-      // Bullet's normal points from body 1 to body 0.
-      const glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
-      ContactPoint& cp = t.points[t.count++];
-      cp.point = 0.5f * (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB()));
-      cp.normal = swap ? -normal : normal;
-      cp.separation = pt.getDistance();
-      t.minSeparation = std::min(t.minSeparation, cp.separation);
-    }
+    t.manifold = m;
+    t.order = i;
+    t.swap = swap;
   }
-  std::sort(touches.begin(), touches.end(),
-            [](const Touch& x, const Touch& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
+  // Ties (never seen: one manifold per pair) keep the manifolds' order.
+  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.order < y.order;
+  });
 
   nextTouching.clear();
   for (std::size_t i = 0; i < touches.size(); ++i) {
     const Touch& t = touches[i];
     if (i > 0 && touches[i - 1].lo == t.lo && touches[i - 1].hi == t.hi) continue;
     const PairKey key{t.lo, t.hi};
-    const bool was = std::binary_search(touching.begin(), touching.end(), key);
-    if (!was && t.minSeparation > kTouchSlop) continue;  // close, not touching yet
+    if (std::binary_search(touching.begin(), touching.end(), key)) {
+      nextTouching.push_back(key);
+      continue;
+    }
+    const btPersistentManifold& m = *t.manifold;
+    const int n = std::min(m.getNumContacts(), static_cast<int>(Collision::kMaxContacts));
+    float minSeparation = m.getContactPoint(0).getDistance();
+    for (int k = 1; k < n; ++k) minSeparation = std::min(minSeparation, m.getContactPoint(k).getDistance());
+    if (minSeparation > kTouchSlop) continue;  // close, not touching yet
     nextTouching.push_back(key);
-    if (was) continue;
     ContactEvent& e = events.emplace_back();
     e.a = Ref<Collider>(t.a->component);
     e.b = Ref<Collider>(t.b->component);
-    e.trigger = t.trigger;
+    e.trigger = t.a->tag.trigger || t.b->tag.trigger;
     e.velocityA = t.a->owner ? ToGlm(t.a->owner->preStepVelocity) : glm::vec3(0.0f);
     e.velocityB = t.b->owner ? ToGlm(t.b->owner->preStepVelocity) : glm::vec3(0.0f);
-    e.count = t.count;
-    e.points = t.points;
+    e.count = static_cast<std::size_t>(n);
+    for (int k = 0; k < n; ++k) {
+      const btManifoldPoint& pt = m.getContactPoint(k);
+      // Bullet's normal points from body 1 to body 0.
+      const glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
+      ContactPoint& cp = e.points[static_cast<std::size_t>(k)];
+      cp.point = 0.5f * (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB()));
+      cp.normal = t.swap ? -normal : normal;
+      cp.separation = pt.getDistance();
+    }
   }
   touching.swap(nextTouching);
 }

@@ -27,6 +27,7 @@ RigidBody::RigidBody(const RigidBody& other)
       angularDrag_(other.angularDrag_),
       useGravity_(other.useGravity_),
       kinematic_(other.kinematic_),
+      canSleep_(other.canSleep_),
       constraints_(other.constraints_) {}
 
 RigidBody::~RigidBody() {
@@ -248,7 +249,7 @@ void RigidBody::MoveRotation(const glm::quat& rotation) {
 }
 
 void RigidBody::Sleep() {
-  if (!state_ || kinematic_) return;
+  if (!state_ || kinematic_ || !canSleep_) return;
   btRigidBody& body = *state_->body;
   body.setLinearVelocity(btVector3(0, 0, 0));
   body.setAngularVelocity(btVector3(0, 0, 0));
@@ -257,6 +258,20 @@ void RigidBody::Sleep() {
 
 void RigidBody::WakeUp() {
   if (state_) state_->body->activate(true);
+}
+
+void RigidBody::SetCanSleep(bool canSleep) {
+  if (canSleep_ == canSleep) return;
+  canSleep_ = canSleep;
+  if (!state_ || kinematic_) return;  // a kinematic body never sleeps anyway
+  btRigidBody& body = *state_->body;
+  if (canSleep) {
+    body.forceActivationState(ACTIVE_TAG);
+    body.setDeactivationTime(0);  // rest counts from now
+  } else {
+    // Bullet's own "never deactivate": the body is simulated every step without being woken.
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  }
 }
 
 bool RigidBody::IsSleeping() const { return state_ && state_->body->getActivationState() == ISLAND_SLEEPING; }

@@ -333,7 +333,11 @@ void BuildFinishLine(SceneObject& plane) {
   eng::Text* label = Label(*canvasObject, kFinishLabelName, glm::vec2(0.0f, 0.0f), glm::vec2(0.0f), glm::vec2(420.0f, 70.0f),
                            "", 36);
   label->color = glm::vec4(1.0f, 1.0f, 0.6f, 1.0f);
-  auto* text = line->AddComponent<FinishText>();
+  // The label follows the stripe on the ground, which the chase camera sees on the way in; the
+  // banner's height is above the top of the screen for a low flight, where it would sit on the bars.
+  SceneObject* mark = SceneObject::Create("FinishMark", line);
+  mark->SetPosition(glm::vec3(0.0f, ground, kFinishDistance));
+  auto* text = mark->AddComponent<FinishText>();
   text->uiText = label;
   text->player = &plane;
 }

@@ -1,6 +1,7 @@
 #include "game/content/screen_moments.hpp"
 
 #include "game/gameplay/plane.hpp"
+#include "game/ui/loading_wnd.hpp"
 #include "game/ui/windows.hpp"
 
 namespace {
@@ -17,13 +18,16 @@ bool Showing(eng::World& world) {
   return world.FindFirst<W>() != nullptr;
 }
 
+// The loading window fades out over the first frames of a new scene; a picture waits for it.
+bool Settled(eng::World& world) { return !Showing<LoadingWnd>(world); }
+
 }  // namespace
 
 const std::vector<ScreenMoments::Moment>& ScreenMoments::All() {
   static const std::vector<Moment> moments = {
       {"start", 60, [](eng::World& w) { return InScene(w, "Start"); }},
-      {"menu", 60, [](eng::World& w) { return InScene(w, "Menu"); }},
-      {"upgrade", 30, [](eng::World& w) { return InScene(w, "Game") && Showing<UpgradePlaneWnd>(w); }},
+      {"menu", 60, [](eng::World& w) { return InScene(w, "Menu") && Settled(w); }},
+      {"upgrade", 30, [](eng::World& w) { return InScene(w, "Game") && Showing<UpgradePlaneWnd>(w) && Settled(w); }},
       {"drag", 20, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Dragging); }},
       {"flight", 90, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Flying); }},
       {"crash", 30, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Crashed); }},

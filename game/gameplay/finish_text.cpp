@@ -4,7 +4,18 @@
 
 #include "game/economy/number_format.hpp"
 
-std::string FinishText::Label(float distance) { return "距离终点: " + economy::FormatFixed(distance, 2) + "米"; }
+std::string FinishText::Label(float distance) {
+  std::string label;
+  WriteLabel(distance, label);
+  return label;
+}
+
+void FinishText::WriteLabel(float distance, std::string& out) {
+  // Assigned in place: the label changes every flying frame and keeps its buffer between them.
+  out.assign("距离终点: ");
+  out += economy::FormatFixed(distance, 2);
+  out += "米";
+}
 
 glm::vec2 FinishText::Clamp(glm::vec2 p, glm::vec2 size, float edge) {
   for (int axis = 0; axis < 2; ++axis) {
@@ -25,7 +36,7 @@ void FinishText::Frame() {
   // The state cameras take turns as the main one: follow the current one, not the first frame's.
   if (eng::Camera* current = eng::Camera::Main()) mainCamera = current;
   const glm::vec3 own = object()->position();
-  uiText->text = Label(glm::distance(own, player->position()));
+  WriteLabel(glm::distance(own, player->position()), uiText->text);
   if (!mainCamera) return;
   const glm::vec3 p = mainCamera->WorldToScreenPoint(own);
   const eng::World& world = eng::World::Current();

@@ -79,7 +79,9 @@ TEST_F(FinishTest, TheLabelTellsTheDistanceToThePlaneAndTheCoinLabelTheFlightsPa
   LoadPlay();
   eng::SceneObject* label = world().FindByName(cycle_content::kFinishLabelName);
   ASSERT_NE(label, nullptr);
-  const glm::vec3 line = world().FindByName(cycle_content::kFinishLineName)->position();
+  FinishText* follower = world().FindFirst<FinishText>();
+  ASSERT_NE(follower, nullptr);
+  const glm::vec3 line = follower->object()->position();
   const float d = glm::distance(line, Plane::Instance()->object()->position());
   EXPECT_EQ(label->GetComponent<eng::Text>()->text, FinishText::Label(d));
   const glm::vec2 at = label->GetComponent<eng::UiRect>()->position();
