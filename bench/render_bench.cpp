@@ -4,13 +4,16 @@
 // Reports per drawn frame: wall milliseconds, CPU milliseconds of this process (the rasteriser's
 // threads included; the X server's copy to its frame buffer is not), the share of one core that
 // makes at 60 frames a second, the draw calls, culled renderers and triangles of the 3D pass, and
-// the heap allocations of the frames in steady flight.
+// the heap allocations of the frames in steady flight. The CPU time is also split by thread:
+// Mesa's rasteriser threads ("llvmpipe-N": pixels) and the others (the game, vertex work, setup).
 //
-// LP_NUM_THREADS (Mesa's rasteriser threads) defaults here to 2, the two cores the game is sized for.
+// LP_NUM_THREADS (Mesa's rasteriser threads) is what the game's window chooses (2) unless set.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,23 @@ double WallSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// CPU seconds so far of this process's threads: the rasteriser's ("llvmpipe-N") and all others.
+struct ThreadSeconds {
+  double rasteriser = 0.0, other = 0.0;
+};
+ThreadSeconds ThreadCpu() {
+  ThreadSeconds t;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm"), sched(task.path() / "schedstat");
+    std::string name;
+    double ns = 0.0;
+    if (!std::getline(comm, name) || !(sched >> ns)) continue;  // a thread that ended meanwhile
+    (name.rfind("llvmpipe", 0) == 0 ? t.rasteriser : t.other) += ns * 1e-9;
+  }
+  return t;
+}
+
 void BM_WindowedFlight(benchmark::State& state) {
   eng::Log::SetStderrEnabled(false);
   const std::string xvfb = desktoptest::FindXvfb();
@@ -55,10 +75,8 @@ void BM_WindowedFlight(benchmark::State& state) {
   desktoptest::ScopedEnv displayEnv("DISPLAY", display.name().c_str());
   desktoptest::ScopedEnv video("SDL_VIDEODRIVER", "x11");
   desktoptest::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  desktoptest::ScopedEnv rasteriser("LP_NUM_THREADS", threads ? threads : "2");
 
-  double wall = 0.0, cpu = 0.0;
+  double wall = 0.0, cpu = 0.0, rasteriserCpu = 0.0, otherCpu = 0.0;
   long frames = 0, steadyFrames = 0, steadyAllocs = 0;
   double draws = 0.0, culled = 0.0, triangles = 0.0;
   for (auto _ : state) {
@@ -81,6 +99,7 @@ void BM_WindowedFlight(benchmark::State& state) {
     world->LoadScene(2);
     Autoplay pilot(*world, [](std::string_view) {});
     state.ResumeTiming();
+    const ThreadSeconds threads0 = ThreadCpu();
     while (!pilot.finished()) {
       const bool steady = Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying;
       const long allocsBefore = bench::HeapAllocations();
@@ -99,6 +118,9 @@ void BM_WindowedFlight(benchmark::State& state) {
       ++frames;
       pilot.AfterFrame();
     }
+    const ThreadSeconds threads1 = ThreadCpu();
+    rasteriserCpu += threads1.rasteriser - threads0.rasteriser;
+    otherCpu += threads1.other - threads0.other;
     state.PauseTiming();
     if (!pilot.succeeded()) state.SkipWithError(pilot.failure().c_str());
     runner.reset();
@@ -109,6 +131,8 @@ void BM_WindowedFlight(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["wall_ms_per_frame"] = 1000.0 * wall / n;
   state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / n;
+  state.counters["rasteriser_ms_per_frame"] = 1000.0 * rasteriserCpu / n;
+  state.counters["other_threads_ms_per_frame"] = 1000.0 * otherCpu / n;
   state.counters["core_share_at_60fps"] = cpu / n * 60.0;
   state.counters["draw_calls"] = draws / n;
   state.counters["culled"] = culled / n;

@@ -10,4 +10,4 @@
 #include "engine/desktop/gl_renderer.hpp"
 #include "engine/desktop/screen_fit.hpp"
 #include "engine/desktop/sdl_audio_backend.hpp"
-#include "engine/desktop/text_cache.hpp"
+#include "engine/desktop/glyph_atlas.hpp"

@@ -1,5 +1,7 @@
 #include "engine/desktop/desktop_window.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -69,6 +71,11 @@ bool DesktopWindow::Create(const DesktopOptions& options) {
   // mouse into fingers), or one press would be two touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Mesa's software rasteriser starts a thread per core by default; a phone-sized window gains
+  // nothing from more than two and every extra thread costs CPU time in hand-overs (on 15 cores the
+  // default took about 1.4 times the CPU of two). Read when the GL context is made; a value the
+  // user set is kept.
+  setenv("LP_NUM_THREADS", "2", 0);
   int started = 0;
   {
     QuietStderr quiet;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -23,10 +24,12 @@ namespace {
 constexpr std::uint64_t kKeepFrames = 300;
 constexpr std::uint64_t kSweepEvery = 60;
 
-// Light and fog are worked out per vertex (the scene is faceted primitives and the grass is cut
-// into tiles); the software rasteriser pays for every instruction per pixel. Materials with a grid
-// use a second program built with GRID defined.
-const char* const kMeshVertex = R"(#version 330 core
+// Light, the material's colour and fog are worked out per vertex and the fragment shader only
+// passes the colour on (the scene is faceted primitives; the software rasteriser pays for every
+// instruction per pixel; its cost per pixel outweighs the one per triangle, which is why the grass
+// is geometry cut into tiles). Materials with a grid use a second program built with GRID defined:
+// its pattern, and so its fog, are worked out per pixel.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -35,35 +38,44 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec3 uToLight;
 uniform vec2 uLight;  // ambient, diffuse; (1, 0) draws unlit
+uniform vec4 uColour;
 uniform vec3 uCamera;
 uniform vec3 uFog;  // start, 1 / (end - start), on (1) or off (0)
-out vec2 vGround;
+uniform vec3 uFogColour;
 out vec4 vColour;
-out float vFog;
+#ifdef GRID
+out vec3 vWorld;
+#endif
 void main() {
   float d = max(dot(normalize(uNormalMatrix * aNormal), uToLight), 0.0);
-  vColour = vec4(aColour.rgb * (uLight.x + uLight.y * d), aColour.a);
+  vec3 lit = aColour.rgb * (uLight.x + uLight.y * d) * uColour.rgb;
   vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
-  vGround = world.xz;
+#ifdef GRID
+  vWorld = world;
+  vColour = vec4(lit, aColour.a * uColour.a);
+#else
   float f = clamp((distance(world, uCamera) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
-  vFog = f * f;
+  vColour = vec4(mix(lit, uFogColour, f * f), aColour.a * uColour.a);
+#endif
   gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
 const char* const kMeshFragment = R"(
-in vec2 vGround;
 in vec4 vColour;
-in float vFog;
-uniform vec4 uColour;
+out vec4 oColour;
+#ifdef GRID
+in vec3 vWorld;
+uniform vec3 uCamera;
+uniform vec3 uFog;
 uniform vec3 uFogColour;
 uniform vec2 uGrid;  // spacing in metres, strength
 uniform vec3 uGridColour;
-out vec4 oColour;
+#endif
 void main() {
-  vec3 c = vColour.rgb * uColour.rgb;
 #ifdef GRID
-  vec2 cell = vGround / uGrid.x;
+  vec3 c = vColour.rgb;
+  vec2 cell = vWorld.xz / uGrid.x;
   vec2 w = fwidth(cell);
   vec2 edge = abs(fract(cell - 0.5) - 0.5) / max(w, vec2(1e-4));
   float line = 1.0 - min(min(edge.x, edge.y), 1.0);
@@ -72,8 +84,11 @@ void main() {
   // Alternate bands along the flight line, a cheap texture that shows speed.
   c *= 1.0 - 0.05 * mod(floor(cell.y), 2.0);
   c = mix(c, uGridColour, line * uGrid.y);
+  float f = clamp((distance(vWorld, uCamera) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  oColour = vec4(mix(c, uFogColour, f * f), vColour.a);
+#else
+  oColour = vColour;
 #endif
-  oColour = vec4(mix(c, uFogColour, vFog), vColour.a * uColour.a);
 }
 )";
 
@@ -104,45 +119,85 @@ out vec4 oColour;
 void main() { oColour = vec4(vColour, 1.0); }
 )";
 
+// The rows of the sky's strip (0 at the bottom of the screen .. kSkyRows at the top) between which
+// it is drawn: one band beyond each row with a corner above the horizon, as the sky's vertex shader
+// works out the corners. False when no corner is above it (the camera looks down steeply).
+bool SkyBands(const glm::mat4& inverseViewProjection, int& first, int& last) {
+  first = kSkyRows + 1;
+  last = -1;
+  for (int row = 0; row <= kSkyRows; ++row) {
+    const float y = -1.0f + 2.0f * static_cast<float>(row) / static_cast<float>(kSkyRows);
+    for (const float x : {-1.0f, 1.0f}) {
+      const glm::vec4 nearPoint = inverseViewProjection * glm::vec4(x, y, -1.0f, 1.0f);
+      const glm::vec4 farPoint = inverseViewProjection * glm::vec4(x, y, 1.0f, 1.0f);
+      const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - glm::vec3(nearPoint) / nearPoint.w;
+      if (direction.y > 0.0f) {
+        first = std::min(first, row);
+        last = std::max(last, row);
+      }
+    }
+  }
+  if (last < 0) return false;
+  first = std::max(first - 1, 0);
+  last = std::min(last + 1, kSkyRows);
+  return true;
+}
+
+// UI: every rectangle, shape and glyph of a frame goes into one vertex buffer and is drawn in runs
+// of the same program; each program does only its own kind's work per pixel (the software
+// rasteriser runs both sides of a branch).
 const char* const kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec3 aShape;  // kind (1 circle, 2 ring, 3 rounded rectangle), size in pixels
 uniform mat4 uProjection;
 out vec2 vUv;
+out vec4 vColour;
+flat out vec3 vShape;
 void main() {
   vUv = aUv;
+  vColour = aColour;
+  vShape = aShape;
   gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
 )";
 
-// Built-in shapes are cut out of the quad by their distance field, a pixel of soft edge wide.
-const char* const kUiFragment = R"(#version 330 core
+const char* const kUiFlatFragment = R"(#version 330 core
+in vec4 vColour;
+out vec4 oColour;
+void main() { oColour = vColour; }
+)";
+
+// Glyphs: coverage in the red channel of the glyph cache.
+const char* const kUiGlyphFragment = R"(#version 330 core
 in vec2 vUv;
+in vec4 vColour;
 uniform sampler2D uTexture;
-uniform vec4 uColour;
-uniform float uTextured;  // 0 none, 1 colour texture, 2 coverage in red (the glyph cache)
-uniform vec3 uShape;  // kind (0 rectangle, 1 circle, 2 ring, 3 rounded rectangle), size in pixels
+out vec4 oColour;
+void main() { oColour = vec4(vColour.rgb, vColour.a * texture(uTexture, vUv).r); }
+)";
+
+// Built-in shapes are cut out of the quad by their distance field, a pixel of soft edge wide.
+const char* const kUiShapeFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColour;
+flat in vec3 vShape;
 out vec4 oColour;
 void main() {
-  vec4 t = uTextured > 1.5 ? vec4(1.0, 1.0, 1.0, texture(uTexture, vUv).r)
-         : uTextured > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
-  float a = 1.0;
-  if (uShape.x > 0.5) {
-    vec2 px = (vUv - 0.5) * uShape.yz;  // pixels from the centre
-    float r = 0.5 * min(uShape.y, uShape.z);
-    float d;
-    if (uShape.x < 1.5) {
-      d = length(px) - r;
-    } else if (uShape.x < 2.5) {
-      d = abs(length(px) - r * 0.88) - r * 0.12;
-    } else {
-      float corner = min(0.3 * min(uShape.y, uShape.z), 20.0);
-      vec2 q = abs(px) - (0.5 * uShape.yz - corner);
-      d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - corner;
-    }
-    a = clamp(0.5 - d, 0.0, 1.0);
+  vec2 px = (vUv - 0.5) * vShape.yz;  // pixels from the centre
+  float r = 0.5 * min(vShape.y, vShape.z);
+  float d;
+  if (vShape.x < 1.5) {
+    d = length(px) - r;
+  } else if (vShape.x < 2.5) {
+    d = abs(length(px) - r * 0.88) - r * 0.12;
+  } else {
+    float corner = min(0.3 * min(vShape.y, vShape.z), 20.0);
+    vec2 q = abs(px) - (0.5 * vShape.yz - corner);
+    d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - corner;
   }
-  oColour = uColour * t * vec4(1.0, 1.0, 1.0, a);
+  oColour = vec4(vColour.rgb, vColour.a * clamp(0.5 - d, 0.0, 1.0));
 }
 )";
 
@@ -226,6 +281,8 @@ bool Screenshot::SaveBmp(const std::string& path) const {
 GlRenderer::GlRenderer(Private, DesktopWindow& window) : window_(window.sdlWindow()), context_(window.contextLife()) {
   blended_.reserve(64);
   lineVertices_.reserve(256);
+  uiVertices_.reserve(6 * 512);
+  uiRuns_.reserve(64);
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(DesktopWindow& window, const std::string& fontPath) {
@@ -285,13 +342,15 @@ bool GlRenderer::Init(const std::string& fontPath) {
     Log::Error("desktop: OpenGL function " + missing + " is missing; OpenGL 3.3 core is needed");
     return false;
   }
-  const std::string plain = std::string("#version 330 core\n") + kMeshFragment;
-  const std::string grid = std::string("#version 330 core\n#define GRID 1\n") + kMeshFragment;
-  meshPrograms_[0].id = Compile("mesh", kMeshVertex, plain.c_str());
-  meshPrograms_[1].id = Compile("grid", kMeshVertex, grid.c_str());
-  uiProgram_.id = Compile("UI", kUiVertex, kUiFragment);
+  const std::string plain = "#version 330 core\n", grid = "#version 330 core\n#define GRID 1\n";
+  meshPrograms_[0].id = Compile("mesh", (plain + kMeshVertex).c_str(), (plain + kMeshFragment).c_str());
+  meshPrograms_[1].id = Compile("grid", (grid + kMeshVertex).c_str(), (grid + kMeshFragment).c_str());
+  uiPrograms_[kUiFlat].id = Compile("UI", kUiVertex, kUiFlatFragment);
+  uiPrograms_[kUiShape].id = Compile("UI shape", kUiVertex, kUiShapeFragment);
+  uiPrograms_[kUiGlyph].id = Compile("UI text", kUiVertex, kUiGlyphFragment);
   skyProgram_.id = Compile("sky", kSkyVertex, kSkyFragment);
-  if (!meshPrograms_[0].id || !meshPrograms_[1].id || !uiProgram_.id || !skyProgram_.id) {
+  if (!meshPrograms_[0].id || !meshPrograms_[1].id || !uiPrograms_[kUiFlat].id || !uiPrograms_[kUiShape].id ||
+      !uiPrograms_[kUiGlyph].id || !skyProgram_.id) {
     Release();
     return false;
   }
@@ -313,11 +372,10 @@ bool GlRenderer::Init(const std::string& fontPath) {
   skyProgram_.horizon = gl_.GetUniformLocation(skyProgram_.id, "uHorizon");
   skyProgram_.rows = gl_.GetUniformLocation(skyProgram_.id, "uRows");
   gl_.GenVertexArrays(1, &skyVao_);  // the sky's corners come from gl_VertexID
-  uiProgram_.projection = gl_.GetUniformLocation(uiProgram_.id, "uProjection");
-  uiProgram_.colour = gl_.GetUniformLocation(uiProgram_.id, "uColour");
-  uiProgram_.textured = gl_.GetUniformLocation(uiProgram_.id, "uTextured");
-  uiProgram_.texture = gl_.GetUniformLocation(uiProgram_.id, "uTexture");
-  uiProgram_.shape = gl_.GetUniformLocation(uiProgram_.id, "uShape");
+  for (UiProgram& p : uiPrograms_) {
+    p.projection = gl_.GetUniformLocation(p.id, "uProjection");
+    p.texture = gl_.GetUniformLocation(p.id, "uTexture");
+  }
 
   // Line bands: positions only; the normal attribute stays at a constant (lighting is off for them).
   gl_.GenVertexArrays(1, &lineVao_);
@@ -329,44 +387,33 @@ bool GlRenderer::Init(const std::string& fontPath) {
   gl_.DisableVertexAttribArray(1);
   gl_.DisableVertexAttribArray(2);
 
-  // UI quads: four corners of (x, y, u, v), rewritten per quad.
-  gl_.GenVertexArrays(1, &quadVao_);
-  gl_.GenBuffers(1, &quadVbo_);
-  gl_.BindVertexArray(quadVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-  gl_.BufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+  // UI: the frame's corners (UiVertex), six a quad, written once a frame.
+  gl_.GenVertexArrays(1, &uiVao_);
+  gl_.GenBuffers(1, &uiVbo_);
+  gl_.BindVertexArray(uiVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  constexpr GLsizei uiStride = sizeof(UiVertex);
   gl_.EnableVertexAttribArray(0);
-  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, x)));
   gl_.EnableVertexAttribArray(1);
-  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
+  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+  gl_.EnableVertexAttribArray(2);
+  gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+  gl_.EnableVertexAttribArray(3);
+  gl_.VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<const void*>(offsetof(UiVertex, kind)));
   gl_.BindVertexArray(0);
 
-  // Glyph quads: (x, y, u, v) per corner, six corners a glyph, rewritten per text.
-  gl_.GenVertexArrays(1, &textVao_);
-  gl_.GenBuffers(1, &textVbo_);
-  gl_.BindVertexArray(textVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, textVbo_);
-  gl_.EnableVertexAttribArray(0);
-  gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  gl_.EnableVertexAttribArray(1);
-  gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-  gl_.BindVertexArray(0);
-
-  texts_ = std::make_unique<TextCache>(gl_, FindUiFont(fontPath));
-  glyphs_ = std::make_unique<GlyphAtlas>(gl_, texts_->hasFont() ? texts_->fontPath() : std::string());
+  glyphs_ = std::make_unique<GlyphAtlas>(gl_, FindUiFont(fontPath));
   CheckErrors();
   return true;
 }
 
 void GlRenderer::Release() {
   if (context_.expired()) return;  // the context took its objects with it
-  texts_.reset();
   glyphs_.reset();
-  if (textVbo_) gl_.DeleteBuffers(1, &textVbo_);
-  if (textVao_) gl_.DeleteVertexArrays(1, &textVao_);
-  textVbo_ = textVao_ = 0;
+  if (uiVbo_) gl_.DeleteBuffers(1, &uiVbo_);
+  if (uiVao_) gl_.DeleteVertexArrays(1, &uiVao_);
+  uiVbo_ = uiVao_ = 0;
   for (auto& [id, g] : meshes_) {
     gl_.DeleteBuffers(1, &g.vbo);
     gl_.DeleteBuffers(1, &g.ebo);
@@ -375,23 +422,19 @@ void GlRenderer::Release() {
   meshes_.clear();
   if (lineVbo_) gl_.DeleteBuffers(1, &lineVbo_);
   if (lineVao_) gl_.DeleteVertexArrays(1, &lineVao_);
-  if (quadVbo_) gl_.DeleteBuffers(1, &quadVbo_);
-  if (quadVao_) gl_.DeleteVertexArrays(1, &quadVao_);
   for (MeshProgram& p : meshPrograms_)
     if (p.id) gl_.DeleteProgram(p.id), p.id = 0;
-  if (uiProgram_.id) gl_.DeleteProgram(uiProgram_.id);
+  for (UiProgram& p : uiPrograms_)
+    if (p.id) gl_.DeleteProgram(p.id), p.id = 0;
   if (skyProgram_.id) gl_.DeleteProgram(skyProgram_.id);
   if (skyVao_) gl_.DeleteVertexArrays(1, &skyVao_);
-  lineVbo_ = lineVao_ = quadVbo_ = quadVao_ = skyVao_ = 0;
-  uiProgram_.id = skyProgram_.id = 0;
+  lineVbo_ = lineVao_ = skyVao_ = 0;
+  skyProgram_.id = 0;
 }
 
 GlRenderer::~GlRenderer() {
-  if (context_.expired() && texts_) {
-    // Only the font handles are ours to free; the textures went with the context.
-    texts_->Abandon();
-    if (glyphs_) glyphs_->Abandon();
-  }
+  // Only the font handles are ours to free once the context has taken its textures with it.
+  if (context_.expired() && glyphs_) glyphs_->Abandon();
   Release();
 }
 
@@ -409,15 +452,23 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
   const int vx = static_cast<int>(std::lround(box.x)), vy = static_cast<int>(std::lround(box.y));
   const int vw = static_cast<int>(std::lround(box.width)), vh = static_cast<int>(std::lround(box.height));
 
+  // Clearing is a pass over every pixel (the software rasteriser writes them one tile row at a
+  // time): the black bars only when the box leaves some, the box once.
   gl_.Disable(GL_SCISSOR_TEST);
   gl_.Viewport(0, 0, drawable.x, drawable.y);
-  gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  if (vx > 0 || vy > 0 || vw < drawable.x || vh < drawable.y) {
+    gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
   if (vw > 0 && vh > 0) {
     gl_.Enable(GL_SCISSOR_TEST);
     gl_.Scissor(vx, vy, vw, vh);
     gl_.Viewport(vx, vy, vw, vh);
-    gl_.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    // Under a sky every pixel left uncovered at and below the horizon has the horizon's colour, so
+    // the clear paints it and the sky is drawn only where it differs (DrawSky).
+    const Environment* env = view.environment;
+    const glm::vec3 clear = view.camera && env && env->sky ? env->skyHorizon : glm::vec3(view.background);
+    gl_.ClearColor(clear.r, clear.g, clear.b, 1.0f);
     gl_.DepthMask(GL_TRUE);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     stats_ = {};
@@ -434,7 +485,6 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
   SDL_GL_SwapWindow(window_);
 
   if (view.frame % kSweepEvery == 0) {
-    texts_->Sweep(view.frame, kKeepFrames);
     for (auto it = meshes_.begin(); it != meshes_.end();) {
       if (it->second.lastUsed + kKeepFrames < view.frame) {
         gl_.DeleteBuffers(1, &it->second.vbo);
@@ -530,9 +580,12 @@ void GlRenderer::DrawMeshPart(const Part& p, const glm::mat4& viewProjection) {
 }
 
 void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) {
-  // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
-  gl_.UseProgram(skyProgram_.id);
+  // After the opaque scene, at the far plane: only the pixels nothing covers are shaded, and only
+  // the bands that reach above the horizon (below it the sky is the horizon's colour: the clear).
   const glm::mat4 inverse = glm::inverse(viewProjection);
+  int first = 0, last = 0;
+  if (!SkyBands(inverse, first, last)) return;
+  gl_.UseProgram(skyProgram_.id);
   gl_.UniformMatrix4fv(skyProgram_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
   gl_.Uniform3f(skyProgram_.top, e.skyTop.r, e.skyTop.g, e.skyTop.b);
   gl_.Uniform3f(skyProgram_.horizon, e.skyHorizon.r, e.skyHorizon.g, e.skyHorizon.b);
@@ -541,7 +594,7 @@ void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) 
   gl_.Disable(GL_CULL_FACE);
   gl_.Uniform1f(skyProgram_.rows, static_cast<float>(kSkyRows));
   gl_.BindVertexArray(skyVao_);
-  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (kSkyRows + 1));
+  gl_.DrawArrays(GL_TRIANGLE_STRIP, 2 * first, 2 * (last - first + 1));
   ++stats_.drawCalls;
   gl_.DepthMask(GL_TRUE);
   gl_.DepthFunc(GL_LESS);
@@ -639,6 +692,7 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
   gl_.UniformMatrix4fv(mesh_->model, 1, GL_FALSE, glm::value_ptr(identity4));
   const glm::mat3 identity(1.0f);
   gl_.UniformMatrix3fv(mesh_->normalMatrix, 1, GL_FALSE, glm::value_ptr(identity));
+  gl_.VertexAttrib3f(1, 0.0f, 1.0f, 0.0f);  // unlit, but a unit normal keeps the light term finite
   gl_.VertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
   gl_.Disable(GL_CULL_FACE);  // a band's winding depends on which way it runs
   gl_.BindVertexArray(lineVao_);
@@ -668,21 +722,24 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
   gl_.Enable(GL_CULL_FACE);
 }
 
-void GlRenderer::DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture, int shape,
-                          float pixelsPerUnit) {
-  const glm::vec2 pixels = (max - min) * pixelsPerUnit;
-  gl_.Uniform3f(uiProgram_.shape, static_cast<float>(shape), pixels.x, pixels.y);
-  // Texture rows are top-down: the top edge takes v = 0.
-  const float v[16] = {min.x, min.y, 0.0f, 1.0f, max.x, min.y, 1.0f, 1.0f,
-                       min.x, max.y, 0.0f, 0.0f, max.x, max.y, 1.0f, 0.0f};
-  gl_.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
-  gl_.Uniform4f(uiProgram_.colour, colour.r, colour.g, colour.b, colour.a);
-  gl_.Uniform1f(uiProgram_.textured, texture ? 1.0f : 0.0f);
-  if (texture) gl_.BindTexture(GL_TEXTURE_2D, texture);
-  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+void GlRenderer::AddRun(int program, std::size_t vertices) {
+  if (!uiRuns_.empty() && uiRuns_.back().program == program) uiRuns_.back().count += vertices;
+  else uiRuns_.push_back({program, uiVertices_.size() - vertices, vertices});
 }
 
-void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint64_t frame) {
+void GlRenderer::AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& c, int shape, float pixelsPerUnit) {
+  const glm::vec2 pixels = (max - min) * pixelsPerUnit;
+  const float kind = static_cast<float>(shape);
+  // Texture rows are top-down: the top edge takes v = 0.
+  const UiVertex a{min.x, min.y, 0.0f, 1.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex b{max.x, min.y, 1.0f, 1.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex d{max.x, max.y, 1.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex e{min.x, max.y, 0.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+  AddRun(shape == 0 ? kUiFlat : kUiShape, 6);
+}
+
+void GlRenderer::AddText(const UiDrawItem& item, float pixelsPerUnit) {
   const auto& text = static_cast<const Text&>(*item.graphic);
   if (text.text.empty() || !glyphs_ || !glyphs_->ok()) return;
   const UiArea& r = item.screenRect;
@@ -719,7 +776,6 @@ void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint
       line = TextLineAlign::Right, col = 1.0f, row = 0.0f;
       break;
   }
-  (void)frame;
   const glm::ivec2 block = glyphs_->Layout(text.text, size, wrap, line, glyphQuads_);
   if (glyphQuads_.empty()) return;
   // The block is in drawable pixels; the screen is in logical ones.
@@ -728,26 +784,17 @@ void GlRenderer::DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint
   // Whole drawable pixels keep the glyphs sharp.
   min = glm::round(min * pixelsPerUnit) / pixelsPerUnit;
   const float top = min.y + extent.y;
-  textVertices_.clear();
+  const glm::vec4& c = item.color;
   for (const GlyphAtlas::Quad& q : glyphQuads_) {
     const float x0 = min.x + q.min.x / pixelsPerUnit, x1 = min.x + q.max.x / pixelsPerUnit;
     const float y0 = top - q.max.y / pixelsPerUnit, y1 = top - q.min.y / pixelsPerUnit;
-    textVertices_.insert(textVertices_.end(), {x0, y1, q.uvMin.x, q.uvMin.y, x1, y1, q.uvMax.x, q.uvMin.y,
-                                               x1, y0, q.uvMax.x, q.uvMax.y, x0, y1, q.uvMin.x, q.uvMin.y,
-                                               x1, y0, q.uvMax.x, q.uvMax.y, x0, y0, q.uvMin.x, q.uvMax.y});
+    const UiVertex a{x0, y1, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex b{x1, y1, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex d{x1, y0, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex e{x0, y0, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
   }
-  gl_.BindVertexArray(textVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, textVbo_);
-  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textVertices_.size() * sizeof(float)), textVertices_.data(),
-                 GL_STREAM_DRAW);
-  gl_.Uniform4f(uiProgram_.colour, item.color.r, item.color.g, item.color.b, item.color.a);
-  gl_.Uniform1f(uiProgram_.textured, 2.0f);
-  gl_.Uniform3f(uiProgram_.shape, 0.0f, 0.0f, 0.0f);
-  gl_.BindTexture(GL_TEXTURE_2D, glyphs_->texture());
-  gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size() / 4));
-  // Back to the quad buffer for the rectangles that follow.
-  gl_.BindVertexArray(quadVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  AddRun(kUiGlyph, 6 * glyphQuads_.size());
 }
 
 void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit) {
@@ -755,22 +802,12 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
   if (!ui) return;
   const UiDrawList& list = ui->BuildDrawList();
   if (list.items().empty()) return;
-  gl_.Disable(GL_DEPTH_TEST);
-  gl_.Disable(GL_CULL_FACE);
-  gl_.Enable(GL_BLEND);
-  gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.UseProgram(uiProgram_.id);
-  const glm::mat4 projection =
-      glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
-  gl_.UniformMatrix4fv(uiProgram_.projection, 1, GL_FALSE, glm::value_ptr(projection));
-  gl_.Uniform1i(uiProgram_.texture, 0);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindVertexArray(quadVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  uiVertices_.clear();
+  uiRuns_.clear();
   for (const UiDrawItem& item : list.items()) {
     if (item.color.a <= 0.0f) continue;
     if (dynamic_cast<const Text*>(item.graphic)) {
-      DrawText(item, pixelsPerUnit, view.frame);
+      AddText(item, pixelsPerUnit);
       continue;
     }
     glm::vec2 min = item.screenRect.min, max = item.screenRect.max;
@@ -784,7 +821,30 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
       shape = BuiltinShape(image->sprite);
     }
     if (max.x <= min.x || max.y <= min.y) continue;
-    DrawQuad(min, max, item.color, 0, shape, pixelsPerUnit);
+    AddQuad(min, max, item.color, shape, pixelsPerUnit);
+  }
+  if (uiRuns_.empty()) return;
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Enable(GL_BLEND);
+  gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const glm::mat4 projection =
+      glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
+  for (UiProgram& p : uiPrograms_) {
+    gl_.UseProgram(p.id);
+    gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, glm::value_ptr(projection));
+    if (p.texture >= 0) gl_.Uniform1i(p.texture, 0);
+  }
+  gl_.ActiveTexture(GL_TEXTURE0);
+  if (glyphs_) gl_.BindTexture(GL_TEXTURE_2D, glyphs_->texture());
+  gl_.BindVertexArray(uiVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
+                 GL_STREAM_DRAW);
+  int current = -1;
+  for (const UiRun& run : uiRuns_) {
+    if (run.program != current) gl_.UseProgram(uiPrograms_[run.program].id), current = run.program;
+    gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
   }
   gl_.Disable(GL_BLEND);
 }

@@ -10,8 +10,8 @@
 // the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
 // the frame is shown.
 //
-// Meshes go to the GPU once per Mesh::id() and text textures are cached; both are dropped when
-// unused for a few seconds. Colours are written as given (no gamma conversion). No pictures are
+// Meshes go to the GPU once per Mesh::id() and are dropped when unused for a few seconds; texts
+// are glyph quads from one cache texture. Colours are written as given (no gamma conversion). No pictures are
 // loaded on the desktop, so an image's sprite name is not looked up, and every text uses the UI
 // font (FindUiFont) whatever its font name.
 #include <cstdint>
@@ -24,7 +24,6 @@
 
 #include "engine/desktop/gl_api.hpp"
 #include "engine/desktop/glyph_atlas.hpp"
-#include "engine/desktop/text_cache.hpp"
 #include "engine/render/renderer.hpp"
 
 struct SDL_Window;
@@ -90,7 +89,6 @@ class GlRenderer final : public Renderer {
   const Stats& lastStats() const { return stats_; }
 
   std::size_t gpuMeshCount() const { return meshes_.size(); }
-  const TextCache& texts() const { return *texts_; }
   GlyphAtlas& glyphs() { return *glyphs_; }
 
  private:
@@ -118,7 +116,20 @@ class GlRenderer final : public Renderer {
   };
   struct UiProgram {
     GLuint id = 0;
-    GLint projection = -1, colour = -1, textured = -1, texture = -1, shape = -1;
+    GLint projection = -1, texture = -1;
+  };
+  // The UI programs: plain rectangles, built-in shapes, glyphs.
+  enum { kUiFlat, kUiShape, kUiGlyph, kUiProgramCount };
+  // One corner of a UI quad: logical screen position, texture coordinate, colour, and the shape
+  // (kind as BuiltinShape, size in drawable pixels).
+  struct UiVertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float kind, width, height;
+  };
+  struct UiRun {
+    int program;
+    std::size_t first, count;  // vertices
   };
 
   bool Init(const std::string& fontPath);
@@ -132,9 +143,10 @@ class GlRenderer final : public Renderer {
   void UseMeshProgram(bool grid);
   void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
   void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
-  void DrawQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, GLuint texture, int shape,
-                float pixelsPerUnit);
-  void DrawText(const UiDrawItem& item, float pixelsPerUnit, std::uint64_t frame);
+  // Append to the frame's UI vertices, extending the last run when it has the same program.
+  void AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, int shape, float pixelsPerUnit);
+  void AddText(const UiDrawItem& item, float pixelsPerUnit);
+  void AddRun(int program, std::size_t vertices);
   void Capture(int x, int y, int width, int height);
   void CheckErrors();
   void Release();
@@ -145,19 +157,18 @@ class GlRenderer final : public Renderer {
   MeshProgram meshPrograms_[2];  // plain, and with the ground's grid
   MeshProgram* mesh_ = &meshPrograms_[0];  // the one in use
   bool usedNow_ = false;                    // mesh_ is the GL program in use
-  UiProgram uiProgram_;
+  UiProgram uiPrograms_[kUiProgramCount];
   SkyProgram skyProgram_;
   GLuint skyVao_ = 0;
   Stats stats_;
   const Environment* environment_ = nullptr;  // of the frame being drawn
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   GLuint lineVao_ = 0, lineVbo_ = 0;
-  GLuint quadVao_ = 0, quadVbo_ = 0;
-  std::unique_ptr<TextCache> texts_;
   std::unique_ptr<GlyphAtlas> glyphs_;
-  GLuint textVao_ = 0, textVbo_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0;
   std::vector<GlyphAtlas::Quad> glyphQuads_;  // reused every text
-  std::vector<float> textVertices_;
+  std::vector<UiVertex> uiVertices_;          // reused every frame
+  std::vector<UiRun> uiRuns_;
   // Reused every frame.
   std::vector<Part> opaque_;
   std::vector<Part> blended_;

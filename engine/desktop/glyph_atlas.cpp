@@ -4,11 +4,47 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.hpp"
 
 namespace eng {
 namespace {
+
+constexpr const char* kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+bool Readable(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return f.good();
+}
+
+bool IsFontFile(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".ttf" || ext == ".ttc" || ext == ".otf";
+}
+
+// Every font file under the usual folders, in path order so the choice is stable.
+std::vector<std::string> InstalledFonts() {
+  std::vector<std::string> dirs = {"/usr/share/fonts", "/usr/local/share/fonts"};
+  if (const char* home = std::getenv("HOME")) {
+    dirs.push_back(std::string(home) + "/.local/share/fonts");
+    dirs.push_back(std::string(home) + "/.fonts");
+  }
+  std::vector<std::string> found;
+  for (const std::string& d : dirs) {
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(d, std::filesystem::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file(ec) && IsFontFile(it->path())) found.push_back(it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 constexpr int kMaxPixelSize = 256;  // larger text is drawn at this size's cell and scaled by the caller
 constexpr int kPadding = 1;         // pixels between glyphs, against bleeding under linear filtering
@@ -29,11 +65,42 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+std::string FindUiFont(const std::string& preferred) {
+  if (!preferred.empty()) {
+    if (Readable(preferred)) return preferred;
+    Log::Warning("desktop: font " + preferred + " cannot be read; looking for another");
+  }
+  if (Readable(kCjkFont)) return kCjkFont;
+  const std::vector<std::string> fonts = InstalledFonts();
+  if (fonts.empty()) {
+    Log::Error(std::string("desktop: no font found (install fonts-wqy-microhei for ") + kCjkFont +
+               "); UI text is not drawn");
+    return {};
+  }
+  // Prefer a face that covers Chinese when one is installed elsewhere.
+  std::string pick = fonts.front();
+  for (const std::string& f : fonts) {
+    std::string lower = f;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find("cjk") != std::string::npos || lower.find("wqy") != std::string::npos) {
+      pick = f;
+      break;
+    }
+  }
+  Log::Warning(std::string("desktop: CJK font ") + kCjkFont + " not found; using " + pick +
+               " (Chinese text may not show)");
+  return pick;
+}
+
 GlyphAtlas::GlyphAtlas(const GlApi& gl, std::string fontPath) : gl_(gl), fontPath_(std::move(fontPath)) {
   glyphs_.reserve(512);
   lines_.reserve(8);
   if (fontPath_.empty()) return;
-  if (TTF_Init() != 0) return;  // TextCache reports SDL_ttf's failure
+  if (TTF_Init() != 0) {
+    Log::Error(std::string("desktop: SDL_ttf does not start (") + TTF_GetError() + "); UI text is not drawn");
+    return;
+  }
   ttf_ = true;
   gl_.GenTextures(1, &texture_);
   gl_.BindTexture(GL_TEXTURE_2D, texture_);
@@ -64,8 +131,13 @@ void GlyphAtlas::Clear() {
 TTF_Font* GlyphAtlas::FontFor(int pixelSize) {
   const auto it = fonts_.find(pixelSize);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, 0);  // TextCache logs a failure
-  fonts_.emplace(pixelSize, font);
+  // Index 0 of the collection is the proportional face.
+  TTF_Font* font = TTF_OpenFontIndex(fontPath_.c_str(), pixelSize, 0);
+  if (!font && !fontErrorLogged_) {
+    fontErrorLogged_ = true;
+    Log::Error("desktop: cannot open font " + fontPath_ + " (" + TTF_GetError() + "); UI text is not drawn");
+  }
+  fonts_.emplace(pixelSize, font);  // a failure is remembered too
   return font;
 }
 

@@ -2,7 +2,8 @@
 // UI text from a glyph cache: each character is drawn by SDL_ttf once per pixel size into one
 // shared texture (its coverage in the red channel), and a text is laid out as a quad per glyph
 // from that cache. A label whose words change every frame (a running distance) then draws
-// without new textures and, once its characters are cached, without heap allocation.
+// without new textures and, once its characters are cached, without heap allocation. Texts are
+// drawn in white and tinted when they are put on the screen.
 //
 // Lines break at "\n" and, with a wrap width, before the character that would overflow it (the
 // game's texts are Chinese, which breaks between any two characters). No kerning. When the
@@ -18,11 +19,18 @@
 #include <glm/glm.hpp>
 
 #include "engine/desktop/gl_api.hpp"
-#include "engine/desktop/text_cache.hpp"
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
+
+enum class TextLineAlign { Left, Center, Right };
+
+// The font file UI text is drawn with: `preferred` when given and readable, else the installed
+// CJK font (/usr/share/fonts/truetype/wqy/wqy-microhei.ttc), else the first TrueType or OpenType
+// font under the usual font folders, with a warning that Chinese may not show. Empty, with an
+// error logged, when there is none.
+std::string FindUiFont(const std::string& preferred = {});
 
 class GlyphAtlas {
  public:
@@ -35,13 +43,15 @@ class GlyphAtlas {
     glm::vec2 uvMin, uvMax;
   };
 
-  // `fontPath` empty: nothing is drawn.
+  // `fontPath` empty: nothing is drawn. SDL_ttf failing to start, or the font failing to open,
+  // is logged once.
   GlyphAtlas(const GlApi& gl, std::string fontPath);
   ~GlyphAtlas();
   GlyphAtlas(const GlyphAtlas&) = delete;
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
   bool ok() const { return texture_ != 0 && ttf_; }
+  const std::string& fontPath() const { return fontPath_; }
   GLuint texture() const { return texture_; }
   std::size_t glyphCount() const { return glyphs_.size(); }
   // Forgets the texture without deleting it: the context it lived in is already gone.
@@ -77,6 +87,7 @@ class GlyphAtlas {
   glm::ivec2 pen_{0};  // where the next glyph goes on the current shelf
   int shelfHeight_ = 0;
   bool fullLogged_ = false;
+  bool fontErrorLogged_ = false;
   std::vector<std::uint8_t> coverage_;  // reused for uploads
   std::vector<Line> lines_;             // reused by Layout
 };

@@ -101,7 +101,7 @@ TEST_F(DesktopTest, DrawsTheSceneFromTheCameraAndTheUiOnTop) {
   GlRenderer* gl = owned.get();
   world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(owned));
   if (std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) {
-    EXPECT_EQ(gl->texts().fontPath(), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    EXPECT_EQ(gl->glyphs().fontPath(), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
   }
 
   const glm::vec3 background(0.1f, 0.1f, 0.1f);
