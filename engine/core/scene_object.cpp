@@ -190,7 +190,6 @@ SceneObject* SceneObject::Find(std::string_view path) const {
   return cur == this ? nullptr : const_cast<SceneObject*>(cur);
 }
 
-
 std::uint64_t SceneObject::poseVersion() const {
   std::uint64_t v = 0;
   for (const SceneObject* o = this; o; o = o->parent_) v = std::max(v, o->poseVersion_);
@@ -226,7 +225,6 @@ void SceneObject::SetPosition(const glm::vec3& p) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(p, 1.0f)) : p;
   MarkPoseChanged();
 }
-
 
 void SceneObject::SetRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);

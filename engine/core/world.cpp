@@ -43,7 +43,6 @@ World::~World() {
   if (current_ == this) current_ = nullptr;
 }
 
-
 void World::SetScreenSize(int width, int height) {
   screenWidth_ = width;
   screenHeight_ = height;
