@@ -7,18 +7,19 @@
 // BM_Flight reports simulated seconds per wall second, overall and by phase; BM_FlightHeap counts
 // heap allocations per frame, split into steady frames and frames that relaunch.
 //
-// The fair variant of the same scene: sleeping off, the push applied once per physics step (from
-// the step hook, with the step's own time), a relaunch at the first frame after 3 s once the plane or
-// a part has touched the ground (else at 30 s), and the parts put back in place and stopped at every
-// relaunch. Today's variant spends most of its frames with a sleeping body waiting for the 30 s
-// relaunch, which flatters any engine.
+// The fair variant of the same scene: sleeping off (RigidBody::SetCanSleep), the push applied once
+// per physics step (from the step hook, with the step's own time), a relaunch at the first frame
+// after 3 s once the plane or a part has touched the ground (else at 30 s), and the parts put back
+// in place and stopped at every relaunch. Today's variant spends most of its frames with a sleeping
+// body waiting for the 30 s relaunch, which flatters any engine.
 //
 // BM_EngineShare runs each variant twice in one process: through the engine (a world ticked at
 // 60 frames a second) and as a bare Bullet world with the same bodies, shapes, masses, joints
 // (the same constraint class), damping and solver settings, driven by the same flight written
 // directly against Bullet (with the contact starts the flight needs). Blocks of one simulated second
 // alternate between the two; each is timed by the thread's CPU clock. engine_share is the engine's
-// time over the bare world's, minus one.
+// time over the bare world's, minus one; same_trajectory is 1 when both end with the plane at the
+// same pose, to the bit.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
@@ -116,9 +117,11 @@ class Flight : public eng::Behaviour {
 
   void FirstFrame() override {
     bodies = object()->GetComponentsInChildren<eng::RigidBody>();
-    for (eng::RigidBody* rb : bodies)
+    for (eng::RigidBody* rb : bodies) {
       if (rb != body.get())
         parts.push_back({rb->object(), rb->object()->localPosition(), rb->object()->localRotation()});
+      if (fair) rb->SetCanSleep(false);  // sleeping off
+    }
     Launch();
   }
 
@@ -127,7 +130,6 @@ class Flight : public eng::Behaviour {
     const eng::SceneObject& o = *object();
     body->AddForce(Push(static_cast<double>(stepsSinceLaunch) * kStep, o.forward(), o.up()));
     ++stepsSinceLaunch;
-    for (eng::RigidBody* rb : bodies) rb->WakeUp();  // sleeping off
   }
 
   void Frame() override {
@@ -215,8 +217,11 @@ class BareFlight {
     world_.addCollisionObject(&ground_, btBroadphaseProxy::StaticFilter,
                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     for (std::size_t i = 0; i < std::size(kParts); ++i) {
-      joints_[i] = std::make_unique<eng::physics_detail::LockConstraint>(*parts_[i], *plane_, btTransform::getIdentity(),
-                                                                        partLocal_[i]);
+      // The engine takes a joint's frame from where the two objects are when it first holds: the
+      // part's world position less the plane's, in floats (not the part's exact local offset).
+      const glm::vec3 held = (kStart + kParts[i].at) - kStart;
+      joints_[i] = std::make_unique<eng::physics_detail::LockConstraint>(
+          *parts_[i], *plane_, btTransform::getIdentity(), btTransform(btQuaternion::getIdentity(), Bt(held)));
       world_.addConstraint(joints_[i].get(), true);
     }
   }
@@ -248,6 +253,15 @@ class BareFlight {
   }
 
   long flights() const { return flights_; }
+  // The plane's pose, as the engine writes it back to its object.
+  glm::vec3 PlanePosition() const {
+    const btVector3& p = plane_->getWorldTransform().getOrigin();
+    return {p.x(), p.y(), p.z()};
+  }
+  glm::quat PlaneRotation() const {
+    const btQuaternion q = plane_->getWorldTransform().getRotation();
+    return {q.w(), q.x(), q.y(), q.z()};
+  }
 
  private:
   static btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
@@ -406,6 +420,13 @@ void BM_EngineShare(benchmark::State& state) {
       benchmark::Counter(bareMedian > 0 ? median(engineBlocks) / bareMedian - 1.0 : 0.0);
   state.counters["engine_flights"] = benchmark::Counter(static_cast<double>(flight->flights - engineFlights));
   state.counters["bare_flights"] = benchmark::Counter(static_cast<double>(bare.flights() - bareFlights));
+  // 1 when both flew the same trajectory to the bit: the plane ends at the same pose in both.
+  const eng::SceneObject& plane = *flight->object();
+  state.counters["same_trajectory"] = benchmark::Counter(
+      plane.position() == bare.PlanePosition() && plane.rotation() == bare.PlaneRotation() &&
+              flight->flights == bare.flights()
+          ? 1.0
+          : 0.0);
 }
 
 // Also splits the wall time by phase: airborne (before the flight's first ground contact), on the

@@ -1,49 +1,150 @@
 #!/usr/bin/env python3
 """Start-up time and peak resident memory of the game, run headless, with and without the Java host.
 
-  bench/startup_memory.py [--build build] [--runs 7] [--frames 600] [--skip-memory]
+  bench/startup_memory.py [--build build] [--runs 7] [--frames 600] [--skip-chain] [--skip-memory]
 
-Start-up: `glider --headless --frames 1`, from fork to exit (the first frame is the last thing the
-process does, so this bounds the time to the first frame from above). Memory: the peak resident set
-(ru_maxrss) of `glider --headless --frames 600` (ten seconds of real-time play). Each figure is
-taken over several runs and printed as minimum and median, in milliseconds and megabytes (MiB);
-the CPU time (user and system, all threads) is printed too, as it varies less on a busy machine.
+First frame: `glider --headless --frames 1`, from just before the fork to the moment the game's line
+"glider: first frame done" (or, from builds that do not print it, the run's closing line
+"glider: 1 frames, ...", printed right after its first frame) arrives on the pipe of its output. The time to the process's exit is printed beside it: the exit waits for a Java VM that is
+still coming up. CPU time (user and system, all threads) of the same run varies less on a busy
+machine.
 
-Every run gets a fresh data folder and a settings file choosing the host mode; the game's own
-defaults do the rest (the local services need not run: requests that find no server fail quietly).
+Start-up chain: a launch with the privacy consent stored (a first, scripted run accepts it in the
+data folder; each timed run gets a copy), from the fork to the line "glider: menu scene active"
+(or, from builds that do not print it, the first line the menu scene logs): the advisory, the host's
+SDK chain (with the host) and the menu's load. The process is stopped once the line came.
+
+Memory: the peak resident set (ru_maxrss) of `glider --headless --frames 600` (ten seconds of
+real-time play).
+
+Each figure is taken over several runs and printed as minimum and median, in milliseconds and
+megabytes (MiB). Every run gets a fresh data folder and a settings file choosing the host mode; the
+game's own defaults do the rest (the local services need not run: requests that find no server fail
+quietly).
 """
 import argparse
 import json
 import os
+import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
+FIRST_FRAME_LINES = ("glider: first frame done", "glider: 1 frames, scene")
+# The menu's first own line in builds without "glider: menu scene active": the ad manager's start.
+MENU_LINES = ("glider: menu scene active", "[GameBehavior]")
 
-def run_once(exe, mode, frames, host_jar):
-    with tempfile.TemporaryDirectory(prefix="glider-bench-") as d:
-        config = os.path.join(d, "settings.json")
+
+class Run:
+    """One game process: its output lines with their arrival times (seconds after the fork)."""
+
+    def __init__(self, exe, mode, data_dir, extra, host_jar, watch=None):
+        config = os.path.join(data_dir, "settings.json")
         with open(config, "w") as f:
             json.dump({"hostMode": mode}, f)
         env = dict(os.environ)
         if host_jar:
             env["GLIDER_HOST_JAR"] = host_jar
-        args = [exe, "--headless", "--frames", str(frames), "--data-dir", d, "--config", config]
-        start = time.perf_counter()
-        proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        _, status, usage = os.wait4(proc.pid, 0)
-        elapsed = time.perf_counter() - start
-        err = proc.stderr.read().decode("utf-8", "replace")
-        proc.stderr.close()
-        code = os.waitstatus_to_exitcode(status)
-        if code != 0:
-            sys.exit(f"{' '.join(args)} exited with {code}:\n{err[-2000:]}")
-        if mode == "embedded" and "Java VM started" not in err:
-            sys.exit(f"the Java host did not start:\n{err[-2000:]}")
-        cpu = usage.ru_utime + usage.ru_stime
-        return elapsed * 1000.0, usage.ru_maxrss / 1024.0, cpu * 1000.0
+        self.args = [exe, "--headless", *extra, "--data-dir", data_dir, "--config", config]
+        self.lines = []  # (seconds, text)
+        self.seen = {}  # watched prefix -> seconds of its first line
+        self.watch = watch or ()
+        self.event = threading.Event()
+        self.start = time.perf_counter()
+        # One pipe for both: the log is on standard error, the scripted player's lines on standard output.
+        self.proc = subprocess.Popen(self.args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            t = time.perf_counter() - self.start
+            text = raw.decode("utf-8", "replace").rstrip("\n")
+            self.lines.append((t, text))
+            for w in self.watch:
+                if w in text and w not in self.seen:
+                    self.seen[w] = t
+                    self.event.set()
+        self.event.set()
+
+    def first(self, prefixes):
+        """Seconds to the first line holding any of `prefixes`, or None."""
+        for t, text in self.lines:
+            if any(p in text for p in prefixes):
+                return t
+        return None
+
+    def wait(self, stop=False):
+        if stop:
+            self.proc.send_signal(signal.SIGTERM)
+        _, status, usage = os.wait4(self.proc.pid, 0)
+        self.elapsed = time.perf_counter() - self.start
+        self.reader.join()
+        self.proc.stdout.close()
+        self.proc.returncode = os.waitstatus_to_exitcode(status)
+        self.cpu = usage.ru_utime + usage.ru_stime
+        self.maxrss = usage.ru_maxrss / 1024.0
+        return self
+
+    def output(self):
+        return "\n".join(text for _, text in self.lines)
+
+    def check(self, mode, allow_stop=False):
+        code = self.proc.returncode
+        if code != 0 and not (allow_stop and code == -signal.SIGTERM):
+            sys.exit(f"{' '.join(self.args)} exited with {code}:\n{self.output()[-2000:]}")
+        if mode == "embedded" and "Java VM started" not in self.output():
+            sys.exit(f"the Java host did not start:\n{self.output()[-2000:]}")
+
+
+def first_frame(exe, mode, host_jar):
+    with tempfile.TemporaryDirectory(prefix="glider-bench-") as d:
+        r = Run(exe, mode, d, ["--frames", "1"], host_jar).wait()
+        r.check(mode)
+        t = r.first(FIRST_FRAME_LINES)
+        if t is None:
+            sys.exit(f"no first-frame line in:\n{r.output()[-2000:]}")
+        return t * 1000.0, r.elapsed * 1000.0, r.cpu * 1000.0, r.maxrss
+
+
+def consented_folder(exe, mode, host_jar, parent):
+    """A data folder whose store holds the privacy consent: the scripted player accepts it once."""
+    d = os.path.join(parent, mode)
+    os.makedirs(d)
+    r = Run(exe, mode, d, ["--autoplay"], host_jar).wait()
+    r.check(mode)
+    if "autoplay: accept the privacy page" not in r.output():
+        sys.exit(f"the scripted player did not accept the privacy page:\n{r.output()[-2000:]}")
+    return d
+
+
+def chain(exe, mode, host_jar, consented):
+    with tempfile.TemporaryDirectory(prefix="glider-bench-") as d:
+        for name in os.listdir(consented):
+            if name.startswith("settings.db"):
+                shutil.copy(os.path.join(consented, name), d)
+        # 20 s of play at most; stopped as soon as the menu is there.
+        r = Run(exe, mode, d, ["--frames", "1200"], host_jar, watch=MENU_LINES)
+        deadline = time.perf_counter() + 30.0
+        while not r.seen and r.proc.poll() is None and time.perf_counter() < deadline:
+            r.event.wait(0.05)
+        r.wait(stop=r.proc.poll() is None)
+        r.check(mode, allow_stop=True)
+        t = r.first(MENU_LINES)
+        if t is None:
+            sys.exit(f"the menu scene was not reached:\n{r.output()[-2000:]}")
+        return t * 1000.0
+
+
+def peak_memory(exe, mode, frames, host_jar):
+    with tempfile.TemporaryDirectory(prefix="glider-bench-") as d:
+        r = Run(exe, mode, d, ["--frames", str(frames)], host_jar).wait()
+        r.check(mode)
+        return r.maxrss
 
 
 def summary(values, unit):
@@ -56,7 +157,9 @@ def main():
     p.add_argument("--build", default=os.path.join(here, "..", "build"), help="the build folder")
     p.add_argument("--runs", type=int, default=7)
     p.add_argument("--frames", type=int, default=600, help="frames of the memory run")
-    p.add_argument("--skip-memory", action="store_true", help="start-up only")
+    p.add_argument("--modes", default="embedded,none", help="host modes to measure, comma-separated")
+    p.add_argument("--skip-chain", action="store_true", help="no start-up chain runs")
+    p.add_argument("--skip-memory", action="store_true", help="no memory runs")
     a = p.parse_args()
     exe = os.path.join(a.build, "apps", "glider")
     if os.path.isdir(exe):
@@ -64,17 +167,26 @@ def main():
     if not os.access(exe, os.X_OK):
         sys.exit(f"no game executable at {exe}: build first")
     jar = os.path.join(a.build, "host", "glider-host.jar")
-    for mode, label in (("embedded", "with the Java host"), ("none", "without a Java host")):
-        run_once(exe, mode, 1, jar)  # warm the file cache
-        startup = [run_once(exe, mode, 1, jar) for _ in range(a.runs)]
-        print(f"{label:22} first frame (process start to exit, --frames 1): {summary([s[0] for s in startup], 'ms')}")
-        print(f"{label:22} CPU time of that run (all threads):              {summary([s[2] for s in startup], 'ms')}")
-        print(f"{label:22} peak RSS at the first frame:                     {summary([s[1] for s in startup], 'MB')}")
-        if not a.skip_memory:
-            runs = max(3, a.runs // 2)
-            mem = [run_once(exe, mode, a.frames, jar)[1] for _ in range(runs)]
-            print(f"{label:22} peak RSS over {a.frames} frames:                         {summary(mem, 'MB')}")
-        sys.stdout.flush()
+    labels = {"embedded": "with the Java host", "none": "without a Java host"}
+    with tempfile.TemporaryDirectory(prefix="glider-bench-consent-") as parent:
+        for mode in a.modes.split(","):
+            label = labels.get(mode, mode)
+            first_frame(exe, mode, jar)  # warm the file cache
+            runs = [first_frame(exe, mode, jar) for _ in range(a.runs)]
+            print(f"{label:20} first frame (process start to the first frame's end):  {summary([r[0] for r in runs], 'ms')}")
+            print(f"{label:20} process start to exit of that run (--frames 1):       {summary([r[1] for r in runs], 'ms')}")
+            print(f"{label:20} CPU time of that run (all threads):                    {summary([r[2] for r in runs], 'ms')}")
+            print(f"{label:20} peak RSS of that run:                                  {summary([r[3] for r in runs], 'MB')}")
+            sys.stdout.flush()
+            if not a.skip_chain:
+                consented = consented_folder(exe, mode, jar, parent)
+                menu = [chain(exe, mode, jar, consented) for _ in range(max(3, a.runs // 2))]
+                print(f"{label:20} start-up chain, consent stored (start to menu scene):  {summary(menu, 'ms')}")
+                sys.stdout.flush()
+            if not a.skip_memory:
+                mem = [peak_memory(exe, mode, a.frames, jar) for _ in range(max(3, a.runs // 2))]
+                print(f"{label:20} peak RSS over {a.frames} frames:                             {summary(mem, 'MB')}")
+                sys.stdout.flush()
 
 
 if __name__ == "__main__":

@@ -20,8 +20,15 @@
 #include <vector>
 
 #include "engine/core/core.hpp"
+#ifdef GLIDER_WITH_WINDOW
 #include "engine/desktop/desktop.hpp"
+#else
+#include <unistd.h>
+
+#include <cstring>
+#endif
 #include "engine/http/http.hpp"
+#include "engine/java/java.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
 #include "game/content/autoplay_consent.hpp"
@@ -88,6 +95,43 @@ class ScriptedPlayer {
   std::unique_ptr<AutoplayCycles> flight_;
   static constexpr double kDrainSeconds = 10.0;
   double drainStart_ = -1.0;  // game time the flight ended
+};
+
+#ifndef GLIDER_WITH_WINDOW
+// This build carries no window, so a headless run loads none of the window's libraries (the display,
+// audio and font stack: some 55 libraries, 6 MB resident). A windowed run is handed, with the same
+// arguments, to the same program built with the window beside it. Returns only when that failed.
+int RunWindowProgram(char** argv) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string program = (self.parent_path() / GLIDER_WINDOW_PROGRAM).string();
+  if (!ec) ::execv(program.c_str(), argv);
+  std::fprintf(stderr, "glider: the windowed game %s could not be started: %s\n", program.c_str(),
+               ec ? ec.message().c_str() : std::strerror(errno));
+  return 1;
+}
+#endif
+
+// One line when the first frame is done and one when the menu scene is first active, so that a
+// start-up can be timed from outside (bench/startup_memory.py) as the lines arrive.
+class StartupMarks {
+ public:
+  explicit StartupMarks(eng::World& world) : world_(world) {}
+  void AfterFrame() {
+    if (!firstFrame_) {
+      firstFrame_ = true;
+      eng::Log::Info("glider: first frame done");
+    }
+    if (!menu_ && world_.activeScene().buildIndex() == 1) {
+      menu_ = true;
+      eng::Log::Info("glider: menu scene active");
+    }
+  }
+
+ private:
+  eng::World& world_;
+  bool firstFrame_ = false;
+  bool menu_ = false;
 };
 
 }  // namespace
@@ -192,6 +236,10 @@ int main(int argc, char** argv) {
     shots.push_back(static_cast<std::uint64_t>(frames));
   }
 
+#ifndef GLIDER_WITH_WINDOW
+  if (!headless) return RunWindowProgram(argv);
+#endif
+
   // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
   // it is used; a broken one stops the game with errors naming the key or the position.
   ORV::UseSettingKeys();
@@ -223,7 +271,9 @@ int main(int argc, char** argv) {
     RegisterGameContent(world);
     world.LoadScene(0);
     std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world, autoplayFlights) : nullptr;
+    StartupMarks marks(world);
     if (!headless) {
+#ifdef GLIDER_WITH_WINDOW
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
       options.screenshotDir = screenshotDir;
@@ -231,6 +281,7 @@ int main(int argc, char** argv) {
       ScreenMoments moments(shotNames);
       if (!shotNames.empty()) options.nextScreenshot = [&] { return moments.Next(world); };
       exitCode = eng::RunDesktop(world, options, [&] {
+        marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
       });
       windowOpened = exitCode == 0;
@@ -238,11 +289,13 @@ int main(int argc, char** argv) {
         if (windowOpened) eng::Log::Warning("glider: no screenshot \"" + name + "\": the run did not reach it");
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
       if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
+#endif
     } else {
       // Without a window the loop still keeps real time: the host answers and the servers reply on
       // the wall clock, so a frame budget means the same span of play as on a device. A scripted
       // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
-      auto afterFrame = [&pilot, &world] {
+      auto afterFrame = [&pilot, &world, &marks] {
+        marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
       };
       const auto limit = static_cast<std::uint64_t>(frames);
@@ -277,5 +330,7 @@ int main(int argc, char** argv) {
     }
   }
   eng::SettingsStore::SetCurrent(nullptr);
+  // A run shorter than the VM's start (--frames 1) lets it finish before the process's statics go.
+  eng::Java::Available();
   return exitCode;
 }

@@ -11,7 +11,6 @@
 
 namespace eng {
 namespace {
-std::uint64_t poseCounter = 0;
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 }  // namespace
 
@@ -191,9 +190,6 @@ SceneObject* SceneObject::Find(std::string_view path) const {
   return cur == this ? nullptr : const_cast<SceneObject*>(cur);
 }
 
-void SceneObject::MarkPoseChanged() { poseVersion_ = ++poseCounter; }
-
-std::uint64_t SceneObject::LatestPoseVersion() { return poseCounter; }
 
 std::uint64_t SceneObject::poseVersion() const {
   std::uint64_t v = 0;
@@ -203,11 +199,6 @@ std::uint64_t SceneObject::poseVersion() const {
 
 void SceneObject::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
-  MarkPoseChanged();
-}
-void SceneObject::SetLocalPose(const glm::vec3& p, const glm::quat& unitQ) {
-  localPosition_ = p;
-  localRotation_ = unitQ;
   MarkPoseChanged();
 }
 void SceneObject::SetLocalRotation(const glm::quat& q) {
@@ -236,9 +227,6 @@ void SceneObject::SetPosition(const glm::vec3& p) {
   MarkPoseChanged();
 }
 
-glm::quat SceneObject::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
 
 void SceneObject::SetRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);

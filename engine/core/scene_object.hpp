@@ -4,6 +4,7 @@
 // Coordinates: x right, y up, z forward. Rotations are quaternions; Euler angles are in degrees and
 // applied z, then x, then y. A scene owns its root objects, an object owns its children and its
 // components. Objects outside any scene (template trees) run no hooks.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,12 +72,17 @@ class SceneObject final : public Object {
   void SetLocalRotation(const glm::quat& q);
   // Both at once with one pose change; `q` must already be of unit length (the physics write-back
   // hands over its bodies' rotations, which are).
-  void SetLocalPose(const glm::vec3& p, const glm::quat& unitQ);
+  void SetLocalPose(const glm::vec3& p, const glm::quat& unitQ) {
+    localPosition_ = p;
+    localRotation_ = unitQ;
+    MarkPoseChanged();
+  }
   const glm::vec3& localScale() const { return localScale_; }
   void SetLocalScale(const glm::vec3& s);
   glm::vec3 position() const;
   void SetPosition(const glm::vec3& p);
-  glm::quat rotation() const;
+  // Inline: the game and the physics read it many times a frame, mostly on roots.
+  glm::quat rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
   void SetRotation(const glm::quat& q);
   glm::vec3 lossyScale() const;
   glm::vec3 eulerAngles() const;
@@ -99,7 +105,7 @@ class SceneObject final : public Object {
   std::uint64_t poseVersion() const;
   // The newest pose version given to any object: nothing's pose changed since a moment at which
   // this read the same.
-  static std::uint64_t LatestPoseVersion();
+  static std::uint64_t LatestPoseVersion() { return poseCounter_; }
 
   // Components. Adding one to an object active in a running scene runs its creation at once.
   template <class T, class... Args>
@@ -158,7 +164,7 @@ class SceneObject final : public Object {
   explicit SceneObject(std::string name);
   void Attach(std::unique_ptr<Component> c);
   void SetSceneRecursive(Scene* scene);
-  void MarkPoseChanged();
+  void MarkPoseChanged() { poseVersion_ = ++poseCounter_; }
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -180,6 +186,7 @@ class SceneObject final : public Object {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   std::uint64_t poseVersion_ = 0;
+  inline static std::uint64_t poseCounter_ = 0;  // the newest pose version given out
 };
 
 template <class T>

@@ -8,7 +8,6 @@
 
 namespace eng {
 namespace {
-World* current = nullptr;
 // Game time is a sum of float deltas; comparisons allow for its rounding.
 constexpr double kTimeSlack = 1e-6;
 }  // namespace
@@ -17,7 +16,7 @@ Scene::~Scene() = default;
 
 World::World()
     : active_(std::make_unique<Scene>("Untitled", -1)), survivors_(std::make_unique<Scene>("Survivors", -1)) {
-  current = this;
+  current_ = this;
   live_.reserve(256);
   for (auto& list : hookLive_) list.reserve(64);
   routines_.reserve(64);
@@ -41,11 +40,9 @@ World::~World() {
   routines_.clear();
   delayed_.clear();
   systems_.clear();
-  if (current == this) current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-World& World::Current() { return *current; }
-World* World::CurrentOrNull() { return current; }
 
 void World::SetScreenSize(int width, int height) {
   screenWidth_ = width;

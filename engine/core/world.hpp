@@ -82,8 +82,8 @@ class World {
   World& operator=(const World&) = delete;
 
   // The world the game runs in. Set by the constructor of the most recent world.
-  static World& Current();
-  static World* CurrentOrNull();
+  static World& Current() { return *current_; }
+  static World* CurrentOrNull() { return current_; }
 
   // One frame of `deltaSeconds`. With `render` false the systems' Render is skipped: a runner that
   // catches up several game frames draws only the last.
@@ -238,6 +238,7 @@ class World {
     bool cancelled = false;
   };
 
+  inline static World* current_ = nullptr;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> survivors_;
   Scene* building_ = nullptr;

@@ -84,6 +84,8 @@ void EndPendingStart() {
   g_pendingDone.notify_all();
 }
 
+bool StartPending() { return g_pending.load(std::memory_order_acquire) > 0; }
+
 void MarkStartThread() { t_startThread = true; }
 bool IsStartThread() { return t_startThread; }
 
@@ -438,5 +440,7 @@ bool Java::Available() {
   detail::AwaitPendingStart();
   return detail::Runtime() != nullptr;
 }
+
+bool Java::Starting() { return detail::StartPending(); }
 
 }  // namespace eng

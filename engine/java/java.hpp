@@ -144,8 +144,12 @@ class Java {
   // Android: the VM that loaded the engine (from JNI_OnLoad, `javaVm` is a JavaVM*). Call it on a
   // thread whose class loader sees the bridge class. True when the bridge is installed.
   static bool Adopt(void* javaVm);
-  // Whether a VM is installed and usable.
+  // Whether a VM is installed and usable. Waits for a start under way (StartInBackground).
   static bool Available();
+  // Whether a start begun by StartInBackground is still under way, so that Available, Start and
+  // JavaClass::Open would wait for it. Never waits: a caller that must not block (a frame) asks this
+  // first and leaves its Java calls for a later moment.
+  static bool Starting();
   // The jar Start would use (see JavaVmOptions::hostJar); empty when none is found.
   static std::string FindHostJar(const std::string& explicitPath = {});
 };

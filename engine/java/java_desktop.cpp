@@ -128,10 +128,13 @@ bool Java::Start(const JavaVmOptions& options) {
   // heap that grows only when used (the bound leaves room for large hostile messages), the
   // interpreter only (the host's code runs a handful of times: compiling it costs more
   // than it saves, in time and in the compilers' memory), small thread stacks, no performance
-  // counters file, and the host's class-data archive when the build made one.
+  // counters file, no attach listener (with -Xrs the VM would start its thread at once, and nothing
+  // outside the game has business attaching to its VM), no notification thread (the service thread
+  // does its little work), and the host's class-data archive when the build made one.
   std::vector<std::string> strings = {"-Djava.class.path=" + jar, "-Xrs", "-Djava.awt.headless=true",
                                       "-XX:+UseSerialGC", "-Xms2m", "-Xmx256m", "-Xint", "-Xss512k",
-                                      "-XX:ReservedCodeCacheSize=8m", "-XX:-UsePerfData"};
+                                      "-XX:ReservedCodeCacheSize=8m", "-XX:-UsePerfData",
+                                      "-XX:+DisableAttachMechanism", "-XX:-UseNotificationThread"};
   if (std::string archive = FindArchive(jar); !archive.empty()) {
     strings.push_back("-XX:SharedArchiveFile=" + archive);
     // A stale archive only costs time; the VM's note about it would go to standard output.

@@ -37,6 +37,8 @@ const JavaRuntime* Runtime();
 // every caller sees what a finished start gives; the starting thread itself never waits.
 void BeginPendingStart();
 void EndPendingStart();
+// True while a start is pending; never waits.
+bool StartPending();
 void MarkStartThread();
 bool IsStartThread();
 void AwaitPendingStart();

@@ -48,9 +48,11 @@ void FixedJoint::SetBreakForce(float newtons) {
     return;
   }
   breakForce_ = newtons;
-  if (state_ && state_->constraint)
+  if (state_ && state_->constraint) {
     state_->constraint->setBreakingImpulseThreshold(std::isfinite(newtons) ? newtons * system_->state_->lastStep
                                                                            : SIMD_INFINITY);
+    system_->state_->SetBreakable(*state_, std::isfinite(newtons));
+  }
 }
 
 bool FixedJoint::isHolding() const { return state_ && state_->constraint && state_->constraint->isEnabled(); }

@@ -107,6 +107,7 @@ struct JointState {
   bool dirty = true;
   bool broken = false;
   bool missingBodyLogged = false;
+  bool breakable = false;  // its constraint is in the world with a finite break force
 };
 
 // A pair of colliders with contact points after a step; lo has the lower id.
@@ -184,6 +185,14 @@ struct SystemState {
   void RemoveConstraint(JointState& j);
   void SortWriteOrder();
   bool Unseen(std::uint64_t version, std::uint64_t seen) const { return version > seen && version > agreedPose; }
+  void SetBreakable(JointState& j, bool breakable) {
+    if (j.breakable == breakable) return;
+    j.breakable = breakable;
+    if (breakable)
+      ++breakableJoints;
+    else
+      --breakableJoints;
+  }
   void WriteBack();
   void ScanContacts();
   void Deliver();
@@ -208,6 +217,10 @@ struct SystemState {
   bool movesPending = false;  // a MovePosition/MoveRotation waits for the next sync
   std::uint64_t agreedPose = 0;
   std::size_t bodyTriggers = 0;  // trigger colliders that follow a body (all BodyState::triggers)
+  // Something entered, left or was moved by hand since the last contact scan: its pairs may have
+  // changed without waking a body.
+  bool contactsDirty = true;
+  std::size_t breakableJoints = 0;  // JointState::breakable ones
   float lastStep = World::kPhysicsStep;
 
   // Per-step scratch, kept between steps so a steady step allocates nothing.

@@ -197,6 +197,7 @@ void SystemState::ConfigureBody(BodyState& b) {
 }
 
 void SystemState::ReinsertBody(BodyState& b) {
+  contactsDirty = true;
   // Bullet sorts bodies into static and moving ones when they enter the world.
   if (!b.inWorld) {
     ConfigureBody(b);
@@ -261,6 +262,7 @@ void SystemState::ChooseShape(BodyState& b) {
 void SystemState::DisableBody(RigidBody& rb) {
   BodyState* b = rb.state_;
   if (!b || !b->inWorld) return;
+  contactsDirty = true;
   DetachJointsOf(*b);
   // Its colliders look for another owner (or turn static) at the next sync.
   while (!b->children.empty()) Unplace(*b->children.back());
@@ -343,6 +345,7 @@ BodyState* SystemState::FindOwner(const SceneObject* object) const {
 }
 
 void SystemState::RebuildStructure() {
+  contactsDirty = true;
   for (auto& p : colliders) {
     ColliderState& cs = *p;
     if (!cs.enabled || !cs.component->object()) continue;
@@ -451,6 +454,7 @@ void SystemState::Place(ColliderState& cs, BodyState* owner) {
 
 void SystemState::Unplace(ColliderState& cs) {
   if (!cs.placed) return;
+  contactsDirty = true;
   if (cs.owner && cs.childIndex >= 0) {
     BodyState& b = *cs.owner;
     const int i = cs.childIndex;
@@ -486,6 +490,7 @@ void SystemState::SyncPoses() {
     return;
   }
   movesPending = false;
+  contactsDirty = true;  // a static collider moved here may have lost its pairs without waking anything
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const SceneObject& o = *rb.object();
@@ -532,6 +537,8 @@ void SystemState::SyncPoses() {
       structureDirty = true;  // re-placed below
       continue;
     }
+    // On its body's own object it keeps its place in the body whatever the object's pose.
+    if (cs.owner && cs.owner->component->object() == &o) continue;
     const btTransform before = cs.local;
     ComputeLocal(cs, cs.owner);
     if (NearlySame(before, cs.local)) continue;
@@ -635,6 +642,8 @@ void SystemState::Sync() {
 // ---- joints ----------------------------------------------------------------------------------
 
 void SystemState::RemoveConstraint(JointState& j) {
+  contactsDirty = true;
+  SetBreakable(j, false);
   if (j.constraint) {
     dynamics->removeConstraint(j.constraint.get());
     j.constraint.reset();
@@ -656,6 +665,7 @@ void SystemState::DetachJointsOf(BodyState& b) {
 
 void SystemState::RebuildJoints() {
   jointsDirty = false;
+  contactsDirty = true;
   for (auto& p : joints) {
     JointState& j = *p;
     if (!j.enabled || j.broken || j.constraint) continue;
@@ -705,6 +715,7 @@ void SystemState::RebuildJoints() {
       j.constraint = std::make_unique<LockConstraint>(*a->body, btTransform::getIdentity(), frame);
     LockConstraint& c = *j.constraint;
     if (std::isfinite(fj.breakForce_)) c.setBreakingImpulseThreshold(fj.breakForce_ * lastStep);
+    SetBreakable(j, std::isfinite(fj.breakForce_));
     dynamics->addConstraint(&c, true);
     if (b) {
       // Contacts cached between the two bodies before they were joined must not be solved any more.
@@ -723,6 +734,7 @@ void SystemState::RebuildJoints() {
 void SystemState::Step(float dt) {
   lastStep = dt;
   Sync();
+  bool anyAwake = false;  // after this step's forces: a body Bullet simulates, or one moved by hand
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     btRigidBody& body = *b->body;
@@ -747,6 +759,7 @@ void SystemState::Step(float dt) {
       }
     }
     if (!rb.kinematic_ && body.isActive()) b->moved = true;
+    anyAwake = anyAwake || b->moved || body.isActive();
     if (rb.forcesPending_) {
       rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
       rb.forcesPending_ = false;
@@ -756,8 +769,16 @@ void SystemState::Step(float dt) {
   // Exactly one Bullet step of dt.
   dynamics->stepSimulation(dt, 0, dt);
 
-  for (auto& p : joints) {
-    JointState& j = *p;
+  if (!anyAwake && !contactsDirty && bodyTriggers == 0) {
+    // A quiet step: every body slept through it and nothing changed the world since the last scan.
+    // Bullet then refreshed no contact (it skips pairs with nothing awake), solved no joint and moved
+    // no body: the touching pairs, the joints and the poses are as they were.
+    Deliver();
+    return;
+  }
+  // Only a joint with a finite break force can break (Bullet disables it in the solve).
+  for (std::size_t i = 0; breakableJoints > 0 && i < joints.size(); ++i) {
+    JointState& j = *joints[i];
     if (j.constraint && !j.constraint->isEnabled()) {
       RemoveConstraint(j);
       j.broken = true;
@@ -841,6 +862,7 @@ void SystemState::ScanContacts() {
     }
   }
   touching.swap(nextTouching);
+  contactsDirty = false;
 }
 
 namespace {

@@ -5,7 +5,14 @@
 //
 // Without a Java side (no VM, or the host put no activity in place) requests are dropped silently
 // and the query answers "". Main thread only.
+//
+// While the VM is still coming up on its own thread (eng::Java::Starting) nothing here waits for it
+// but the platform query: Init leaves the activity to be read once the VM is there, and requests
+// made meanwhile are kept and sent then, in their order, before anything sent later. The host
+// receives what it would have received had the game waited for it.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/core.hpp"
 #include "engine/java/java.hpp"
@@ -31,11 +38,23 @@ class CommonSDKComponent : public eng::Behaviour {
   void Init();
   // Fire-and-forget request `iMsgId` (100 x platform number + event id, or -2) with its payload.
   void SendVelaMessageToPlatform(int iMsgId, const JsonText& strJson);
-  // The host's "getInfo" reply, or "" without a Java side.
+  // The host's "getInfo" reply, or "" without a Java side. Waits for a VM still coming up.
   std::string GetPlatformInfo();
+  // Whether the Java side has settled (the VM is up, failed, or was never asked for), without
+  // waiting. The first time it is, the activity is read and the requests kept meanwhile are sent.
+  bool HostReady();
 
  protected:
   void Created() override { Init(); }
+  void Frame() override;
+
+ private:
+  // Reads the activity (waiting for a start under way) and sends the requests kept meanwhile.
+  void AcquireActivity();
+  void Send(int iMsgId, const JsonText& strJson);
+
+  bool activityPending_ = false;  // Init ran while the VM was coming up
+  std::vector<std::pair<int, JsonText>> keptRequests_;
 };
 
 }  // namespace ORV

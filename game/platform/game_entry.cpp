@@ -67,6 +67,25 @@ void GameEntry::InitCustomComponents() {
 }
 
 void GameEntry::FirstFrame() {
+  CommonSDKComponent* channel = CommonSDK();
+  if (channel && !channel->HostReady()) {
+    StartRoutine(StartWhenHostReady());
+    return;
+  }
+  StartStep();
+}
+
+eng::Routine GameEntry::StartWhenHostReady() {
+  // Nothing owning in the condition: GCC 12 copies a co_await's temporaries bitwise and destroys
+  // both copies (engine/core/routine.hpp), so it reads the registry each time instead of a Ref.
+  co_await eng::Until{[] {
+    CommonSDKComponent* channel = CommonSDK();
+    return !channel || channel->HostReady();
+  }};
+  StartStep();
+}
+
+void GameEntry::StartStep() {
   GetPlatformInfoSave();
   StartRoutine(GetRequest());
   if (UIComponent* ui = UI()) {

@@ -7,6 +7,10 @@
 // its object is gone. The objects behind it are kept across scene loads once the game scene loads
 // (SceneComponent), so in play they stay valid for the process.
 //
+// While the Java VM is still coming up (CommonSDKComponent::HostReady) the start step waits for it
+// frame by frame instead of holding up the first frame, and then runs whole in the frame in which
+// the VM is there: the platform information first, as it is read nowhere before the start step.
+//
 // No usable platform information (no Java side, an empty or malformed reply, a member missing, of
 // the wrong type, or a channel outside 0..5) is logged as an error and the game runs as a
 // development build: server type "dev_server", channel 0, no company and contact. The agreement
@@ -61,6 +65,9 @@ class GameEntry : public eng::Behaviour {
 
  private:
   void InitCustomComponents();
+  // The start step proper: platform information, switch fetch, agreement page.
+  void StartStep();
+  eng::Routine StartWhenHostReady();
   void GetPlatformInfoSave();
 };
 

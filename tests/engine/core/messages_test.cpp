@@ -77,6 +77,30 @@ TEST_F(MessagesTest, TheQueueIsBoundedInCountAndBytes) {
   }
 }
 
+// Frames with nothing posted skip the queue's lock; nothing posted meanwhile may be lost.
+TEST_F(MessagesTest, PostsFromAnotherThreadWhileFramesRunAllArrive) {
+  EXPECT_EQ(Messages::Deliver(), 0);
+  Messages::Post("Receiver", "M", "cleared");
+  Messages::Clear();
+  EXPECT_EQ(Messages::Deliver(), 0);
+  Messages::Post("Receiver", "M", "after clear");
+  EXPECT_EQ(Messages::Deliver(), 1);
+
+  receiver->received = 0;
+  constexpr int kPosts = 300;
+  std::thread host([] {
+    for (int i = 0; i < kPosts; ++i) {
+      Messages::Post("Receiver", "M", "x");
+      if (i % 7 == 0) std::this_thread::yield();
+    }
+  });
+  for (int frame = 0; frame < 100000 && receiver->received < kPosts; ++frame) Tick();
+  host.join();
+  Tick();
+  EXPECT_EQ(receiver->received, kPosts);
+  EXPECT_TRUE(log().lines().empty());
+}
+
 TEST_F(MessagesTest, NamesFromOutsideAreLoggedEscaped) {
   Messages::Post("Nobody\n[info] forged", "M\x1b", "x");
   Messages::Deliver();

@@ -283,6 +283,21 @@ TEST_F(PhysicsTest, FixedJointsHoldPartsUntilTheJointIsDestroyed) {
   Step(50);
   EXPECT_LT(part->position().y, 2.0f);  // about 4.9 m of fall in 1 s
   EXPECT_NEAR(copy->Find("part")->position().y, 5.0f, 0.02f);
+
+  // Made weak while it holds: it breaks then; made unbreakable again first, it holds.
+  for (const bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restored" : "left weak");
+    RigidBody* late = Body("late", {0, 5, 1.5f}, 1.0f, 0.5f, anchor->object());
+    auto* lateJoint = late->object()->AddComponent<eng::FixedJoint>(anchor);
+    const eng::Ref<eng::FixedJoint> lateRef(lateJoint);
+    Step(10);
+    lateJoint->SetBreakForce(2.0f);
+    if (restore) lateJoint->SetBreakForce(eng::Physics::kInfinity);
+    Step(10);
+    EXPECT_EQ(static_cast<bool>(lateRef), restore);
+    eng::Destroy(late->object());
+    Step();
+  }
 }
 
 // A part must move with a moving body, not trail it: an anchor held by frozen axes cannot show a
@@ -530,6 +545,184 @@ TEST_F(PhysicsTest, BadValuesAreRefusedWithAClearError) {
   EXPECT_EQ(log().Count(eng::LogLevel::Error,
                         "PlaneCollider on body belongs to a rigid body; a plane can only be static"),
             1);
+}
+
+TEST_F(PhysicsTest, ABodyThatMayNotSleepStaysAwakeAtRestAndIgnoresSleep) {
+  Ground();
+  RigidBody* free = Body("free", {0, 0.5f, 0});
+  RigidBody* awake = Body("awake", {3, 0.5f, 0});
+  awake->SetCanSleep(false);
+  Step(200);  // 4 s at rest: Bullet puts a body to sleep after 2 s
+  EXPECT_TRUE(free->IsSleeping());
+  EXPECT_FALSE(awake->IsSleeping());
+  awake->Sleep();
+  Step();
+  EXPECT_FALSE(awake->IsSleeping());
+
+  // Kept through a change of kind and in copies.
+  awake->SetKinematic(true);
+  Step();
+  awake->SetKinematic(false);
+  SceneObject* copy = eng::Instantiate(*awake->object());
+  copy->SetPosition({6, 0.5f, 0});
+  RigidBody* copied = copy->GetComponent<RigidBody>();
+  EXPECT_FALSE(copied->canSleep());
+  Step(200);
+  EXPECT_FALSE(awake->IsSleeping());
+  EXPECT_FALSE(copied->IsSleeping());
+
+  // Allowed again, it falls asleep once it has rested long enough; forbidden, a sleeper wakes.
+  awake->SetCanSleep(true);
+  Step(50);
+  EXPECT_FALSE(awake->IsSleeping());
+  Step(150);
+  EXPECT_TRUE(awake->IsSleeping());
+  free->SetCanSleep(false);
+  EXPECT_FALSE(free->IsSleeping());
+  EXPECT_NEAR(free->position().y, 0.5f, 0.02f);
+}
+
+// Bodies on child objects are written back into their parent's frame; the parent's scale and
+// rotation decide the local pose, and the world pose is the body's.
+TEST_F(PhysicsTest, ABodyUnderAnotherObjectEndsWhereItsSimulationPutsIt) {
+  struct Case {
+    const char* what;
+    glm::vec3 parentScale;
+    bool parentIsBody;
+    bool deeper;  // the parent is itself a child
+  };
+  const Case cases[] = {
+      {"under a root", {1, 1, 1}, false, false},
+      {"under a scaled root", {2, 2, 2}, false, false},
+      {"under a stretched root", {1, 2, 1}, false, false},
+      {"under a falling body", {1, 1, 1}, true, false},
+      {"two levels down", {2, 2, 2}, false, true},
+  };
+  const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject* top = SceneObject::Create("top");
+    top->SetPosition({1, 40, 2});
+    SceneObject* parent = c.deeper ? SceneObject::Create("parent", top) : top;
+    if (c.deeper) parent->SetLocalPosition({0, 1, 0});
+    parent->SetLocalScale(c.parentScale);
+    parent->SetRotation(turned);
+    if (c.parentIsBody) parent->AddComponent<RigidBody>(3.0f);
+    RigidBody* part = Body("part", {0, 0, 0}, 1.0f, 0.0f, parent);
+    part->object()->SetPosition(parent->position() + glm::vec3(4, 0, 0));
+    part->SetVelocity({1, 0, 0});
+    const glm::vec3 start = part->position();
+    const glm::vec3 parentStart = parent->position();
+    constexpr int kSteps = 25;
+    Step(kSteps);
+    // Free fall with Bullet's integration: after n steps y falls by g·dt²·n(n+1)/2.
+    const float dt = eng::World::kPhysicsStep;
+    const float fall = 9.81f * dt * dt * kSteps * (kSteps + 1) / 2.0f;
+    EXPECT_NEAR(glm::distance(part->position(), start + glm::vec3(kSteps * dt, -fall, 0)), 0.0f, 2e-3f);
+    EXPECT_NEAR(std::fabs(glm::dot(part->rotation(), turned)), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(parent->position(), parentStart - glm::vec3(0, c.parentIsBody ? fall : 0.0f, 0)), 0.0f,
+                2e-3f);
+    eng::Destroy(top);
+    Step();
+  }
+}
+
+// Writing an object's pose between steps moves its body, and a parent's write moves the bodies
+// below it, while the bodies around keep what the simulation gave them.
+TEST_F(PhysicsTest, PosesWrittenBetweenStepsMoveOnlyTheirBodies) {
+  RigidBody* a = Body("a", {0, 50, 0}, 1.0f, 0.0f);
+  RigidBody* carrier = Body("carrier", {10, 50, 0}, 1.0f, 0.0f);
+  RigidBody* rider = Body("rider", {10, 52, 0}, 1.0f, 0.0f, carrier->object());
+  Step(5);
+  const float aY = a->position().y;
+  carrier->object()->SetPosition({20, 60, 0});
+  Step();
+  EXPECT_NEAR(a->position().y, aY + a->velocity().y * 0.02f, 1e-4f);
+  EXPECT_NEAR(carrier->position().x, 20.0f, 1e-4f);
+  EXPECT_NEAR(carrier->position().y, 60.0f + carrier->velocity().y * 0.02f, 1e-3f);
+  EXPECT_NEAR(rider->position().x, 20.0f, 1e-4f);
+  EXPECT_NEAR(rider->position().y, 62.0f + rider->velocity().y * 0.02f, 1e-3f);
+  // The rider alone, and twice between two steps: the last write counts.
+  rider->object()->SetPosition({0, 0, 5});
+  rider->object()->SetPosition({0, 70, 5});
+  Step();
+  EXPECT_NEAR(rider->position().z, 5.0f, 1e-4f);
+  EXPECT_NEAR(rider->position().y, 70.0f + rider->velocity().y * 0.02f, 1e-3f);
+  EXPECT_NEAR(carrier->position().x, 20.0f, 1e-4f);
+}
+
+// A pair that stays in contact is not reported again, while one that starts touching in the same
+// step is, with its own contact points.
+TEST_F(PhysicsTest, ANewContactBesideALastingOneIsReportedWithItsPoints) {
+  Listener* groundHears = Ground()->AddComponent<Listener>();
+  Body("resting", {0, 0.5f, 0});
+  Step(30);
+  ASSERT_EQ(groundHears->collisions.size(), 1u);
+  RigidBody* box = Body("box", {5, 3, 0}, 1.0f, 0.0f);
+  box->object()->AddComponent<BoxCollider>(glm::vec3(1, 1, 1));
+  Listener* boxHears = box->object()->AddComponent<Listener>();
+  Step(80);
+  ASSERT_EQ(groundHears->collisions.size(), 2u);
+  EXPECT_EQ(groundHears->collisions[1].other, "box");
+  ASSERT_EQ(boxHears->collisions.size(), 1u);
+  EXPECT_NEAR(boxHears->collisions[0].normal.y, 1.0f, 1e-3f);
+  EXPECT_LT(boxHears->collisions[0].relativeVelocity.y, -5.0f);
+}
+
+// While everything sleeps the contact scan rests, but a pair that lost its contact meanwhile (its
+// static side left or moved away) is reported again when it touches again.
+TEST_F(PhysicsTest, AContactLostWhileEverythingSleepsIsReportedAgainWhenItComesBack) {
+  enum class Change { Deactivate, MoveAway };
+  for (const Change change : {Change::Deactivate, Change::MoveAway}) {
+    SCOPED_TRACE(change == Change::Deactivate ? "deactivated" : "moved away");
+    SceneObject* floor = StaticBox("floor", {0, -0.5f, 0}, {10, 1, 10});
+    RigidBody* ball = Body("ball", {0, 1, 0});
+    Listener* ballHears = ball->object()->AddComponent<Listener>();
+    Step(200);
+    ASSERT_TRUE(ball->IsSleeping());
+    ASSERT_EQ(ballHears->collisions.size(), 1u);
+    if (change == Change::Deactivate)
+      floor->SetActive(false);
+    else
+      floor->SetPosition({50, -0.5f, 0});
+    Step(5);
+    EXPECT_TRUE(ball->IsSleeping());  // nothing woke it: it hangs where it slept
+    if (change == Change::Deactivate)
+      floor->SetActive(true);
+    else
+      floor->SetPosition({0, -0.5f, 0});
+    Step(5);
+    ball->WakeUp();
+    Step(20);
+    EXPECT_EQ(ballHears->collisions.size(), 2u);
+    EXPECT_NEAR(ball->position().y, 0.5f, 0.02f);
+    eng::Destroy(floor);
+    eng::Destroy(ball->object());
+    Step();
+  }
+}
+
+// Triggers carried by a body keep following it as others come and go.
+TEST_F(PhysicsTest, ABodysRemainingTriggerFollowsItAfterAnotherIsRemoved) {
+  StaticBox("wall", {0, 10, 0}, {1, 4, 4});
+  RigidBody* probe = Body("probe", {-8, 10, 0});
+  probe->SetUseGravity(false);
+  SceneObject* front = SceneObject::Create("front", probe->object());
+  front->AddComponent<SphereCollider>(1.5f)->SetTrigger(true);
+  SceneObject* back = SceneObject::Create("back", probe->object());
+  back->SetLocalPosition({-3, 0, 0});
+  auto* backTrigger = back->AddComponent<SphereCollider>(1.0f);
+  backTrigger->SetTrigger(true);
+  Listener* probeHears = probe->object()->AddComponent<Listener>();
+  Step();
+  eng::Destroy(backTrigger);
+  probe->SetVelocity({2, 0, 0});
+  Step(160);  // the front sensor reaches the wall (its face at x = -0.5), the probe itself does not
+  EXPECT_EQ(probeHears->triggers, std::vector<std::string>{"wall"});
+  eng::RaycastHit hit;
+  ASSERT_TRUE(eng::Physics::Raycast(probe->position() + glm::vec3(0, 5, 0), {0, -1, 0}, 100.0f, hit,
+                                    eng::QueryTriggers::Collide));
+  EXPECT_EQ(hit.object, front);
 }
 
 // The same scene and inputs give the same motion, to the bit.

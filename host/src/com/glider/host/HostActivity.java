@@ -4,6 +4,7 @@ import com.glider.engine.Bridge;
 import java.util.ArrayDeque;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
+import java.util.concurrent.ThreadFactory;
 import java.util.concurrent.TimeUnit;
 
 /**
@@ -26,13 +27,33 @@ public final class HostActivity {
     HostActivity(HostConfig config) {
         this.config = config;
         // One thread: answers due at the same moment leave in the order they were requested.
-        ScheduledThreadPoolExecutor t = new ScheduledThreadPoolExecutor(1, r -> {
+        ScheduledThreadPoolExecutor t = new ScheduledThreadPoolExecutor(1, new AnswerThreads());
+        t.setRemoveOnCancelPolicy(true);
+        this.timer = t;
+    }
+
+    // Named classes rather than lambdas: a lambda would bring the VM's whole invokedynamic machinery
+    // (some 80 classes) into every start of the game.
+    private static final class AnswerThreads implements ThreadFactory {
+        @Override
+        public Thread newThread(Runnable r) {
             Thread thread = new Thread(r, "glider-host-answers");
             thread.setDaemon(true);
             return thread;
-        });
-        t.setRemoveOnCancelPolicy(true);
-        this.timer = t;
+        }
+    }
+
+    private static final class Delivery implements Runnable {
+        private final String reply;
+
+        Delivery(String reply) {
+            this.reply = reply;
+        }
+
+        @Override
+        public void run() {
+            deliver(reply);
+        }
     }
 
     /** A numbered request with an optional JSON payload (null in every request the game makes). */
@@ -51,7 +72,7 @@ public final class HostActivity {
         if (!a.answer()) return;
         String reply = "{\"iMsgId\":" + iMsgId + ",\"iPararm1\":" + a.iPararm1() + "}";
         for (int k = 1; k <= a.times(); ++k)
-            timer.schedule(() -> deliver(reply), a.delayMs() * k, TimeUnit.MILLISECONDS);
+            timer.schedule(new Delivery(reply), a.delayMs() * k, TimeUnit.MILLISECONDS);
     }
 
     /** The platform information: "mServertype", "mChannel", "mCompany", "mQQ". */
