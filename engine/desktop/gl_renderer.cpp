@@ -635,11 +635,13 @@ void GlRenderer::DrawScene(const FrameView& view) {
   for (const MeshDraw& d : view.meshes) {
     // An object scaled to nothing has no surface to show (and no normal matrix).
     if (std::fabs(glm::determinant(glm::mat3(d.model))) < 1e-12f) continue;
+    // Every mesh of an active renderer goes to the GPU on its first frame, seen or not, and stays
+    // while the renderer does: scenery coming into view later costs no upload (nor allocation).
+    const GpuMesh* g = Upload(*d.mesh, view.frame);
     if (!MayShow(frustum, *d.mesh, d.model)) {
       ++stats_.culled;
       continue;
     }
-    const GpuMesh* g = Upload(*d.mesh, view.frame);
     // Opaque parts go front to back by the far side of their bounds, so that a wide ground under
     // the camera comes after the trees that hide much of it; blended ones back to front by centre.
     const glm::vec3 centre(d.model * glm::vec4(0.5f * (d.mesh->boundsMin() + d.mesh->boundsMax()), 1.0f));

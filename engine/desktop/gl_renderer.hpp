@@ -10,7 +10,8 @@
 // the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
 // the frame is shown.
 //
-// Meshes go to the GPU once per Mesh::id() and are dropped when unused for a few seconds; texts
+// Meshes go to the GPU once per Mesh::id() when their renderer is first active (in view or not)
+// and are dropped when no renderer has had them for a few seconds; texts
 // are glyph quads from one cache texture. Colours are written as given (no gamma conversion). No pictures are
 // loaded on the desktop, so an image's sprite name is not looked up, and every text uses the UI
 // font (FindUiFont) whatever its font name.

@@ -164,20 +164,31 @@ std::shared_ptr<const eng::Mesh> PropellerMesh() {
 // A square kilometre of grass, its grid drawn into the mesh: rows 10 m deep across the flight
 // line in two shades, cut into 50 m tiles (cheap to clip), and a pale line every 10 m along it.
 // Geometry instead of a per-pixel pattern: the software rasteriser pays for every pixel's work.
-std::shared_ptr<const eng::Mesh> GrassMesh() {
-  constexpr float kHalf = 500.0f, kRow = kGridSpacing, kTile = 50.0f, kLine = 0.35f;
+constexpr float kGrassHalf = 500.0f;
+constexpr int kGrassPieces = 4;  // a side: the camera sees a few of the 16 pieces, the rest are culled
+
+// The piece from (x0, z0) of the grass, `size` metres a side (its rows shaded by their place in the
+// whole square; the far edge's line belongs to the last piece).
+std::shared_ptr<const eng::Mesh> GrassMesh(float x0, float z0, float size, const std::string& name) {
+  constexpr float kRow = kGridSpacing, kTile = 50.0f, kLine = 0.35f;
   const glm::vec4 light = Rgb(0.37f, 0.63f, 0.31f), dark = Rgb(0.345f, 0.6f, 0.29f), line = Rgb(0.3f, 0.53f, 0.26f);
   MeshBuilder b;
-  int row = 0;
-  for (float z = -kHalf; z < kHalf; z += kRow, ++row)
-    for (float x = -kHalf; x < kHalf; x += kTile)
+  for (float z = z0; z < z0 + size; z += kRow) {
+    const int row = static_cast<int>(std::lround((z + kGrassHalf) / kRow));
+    for (float x = x0; x < x0 + size; x += kTile)
       b.Add(MeshShape::Floor, Placement({x + kTile / 2, 0.0f, z + kRow / 2}, {}, {kTile / 10.0f, 1.0f, kRow / 10.0f}),
             row % 2 ? dark : light);
-  for (float x = -kHalf; x <= kHalf; x += kGridSpacing)
-    for (float z = -kHalf; z < kHalf; z += kTile)
+  }
+  const bool lastColumn = x0 + size >= kGrassHalf;
+  for (float x = x0; x < x0 + size || (lastColumn && x <= kGrassHalf); x += kGridSpacing)
+    for (float z = z0; z < z0 + size; z += kTile)
       b.Add(MeshShape::Floor, Placement({x, 0.02f, z + kTile / 2}, {}, {kLine / 10.0f, 1.0f, kTile / 10.0f}), line);
-  return b.Build("Grass");
+  return b.Build(name);
 }
+
+// Scenery is kept in three strips along the flight line (left, middle, right) so that the narrow
+// upright view culls the strips it does not see.
+int Strip(float x) { return x < -40.0f ? 0 : x > 40.0f ? 2 : 1; }
 
 }  // namespace
 
@@ -202,8 +213,14 @@ void BuildScenery() {
   // The grass the camera sees; the valley's collider is the "Ground" object of the play scene.
   SceneObject* grass = SceneObject::Create("GrassLook");
   grass->SetPosition(glm::vec3(0.0f, kGroundHeight, 0.0f));
-  grass->AddComponent<MeshRenderer>(GrassMesh(), std::vector<Material>{Material{"Grass", glm::vec4(1.0f)}});
   grass->AddComponent<FollowCameraGround>();
+  constexpr float piece = 2.0f * kGrassHalf / kGrassPieces;
+  for (int i = 0; i < kGrassPieces; ++i)
+    for (int j = 0; j < kGrassPieces; ++j) {
+      const std::string n = "Grass" + std::to_string(i * kGrassPieces + j);
+      Show(n, grass, GrassMesh(-kGrassHalf + piece * static_cast<float>(i), -kGrassHalf + piece * static_cast<float>(j), piece, n),
+           Material{"Grass", glm::vec4(1.0f)});
+    }
 
   SceneObject* scenery = SceneObject::Create("Scenery");
   Scatter r(20261223u);
@@ -212,30 +229,34 @@ void BuildScenery() {
   cloudLook.unlit = true;
   int chunk = 0;
   for (float z0 = kSceneryStartZ; z0 < kSceneryEndZ; z0 += kChunkLength, ++chunk) {
-    MeshBuilder land, sky;
+    MeshBuilder land[3], sky[3];
     const auto foot = [](float x, float z) { return glm::vec3(x, GroundHeightAt(x, z), z); };
     for (int i = 0; i < 34; ++i) {
       // Denser near the flight line, where passing trees show the speed best.
       const float side = r.Next() < 0.5f ? -1.0f : 1.0f;
       const float x = side * (11.0f + 150.0f * r.Next() * r.Next());
       const float z = r.Range(z0, z0 + kChunkLength);
-      if (!OnLaunchHill(x, z)) AddTree(land, r, foot(x, z));
+      if (!OnLaunchHill(x, z)) AddTree(land[Strip(x)], r, foot(x, z));
     }
     for (int i = 0; i < 6; ++i) {
       const float x = r.Range(-120.0f, 120.0f), z = r.Range(z0, z0 + kChunkLength);
-      if (std::fabs(x) > 16.0f && !OnLaunchHill(x, z)) AddRock(land, r, foot(x, z));
+      if (std::fabs(x) > 16.0f && !OnLaunchHill(x, z)) AddRock(land[Strip(x)], r, foot(x, z));
     }
     for (int i = 0; i < 10; ++i) {
       const float x = r.Range(-90.0f, 90.0f), z = r.Range(z0, z0 + kChunkLength);
-      if (std::fabs(x) > 9.0f && !OnLaunchHill(x, z)) AddBush(land, r, foot(x, z));
+      if (std::fabs(x) > 9.0f && !OnLaunchHill(x, z)) AddBush(land[Strip(x)], r, foot(x, z));
     }
     for (float m = std::ceil(z0 / kMarkerSpacing) * kMarkerSpacing; m < z0 + kChunkLength; m += kMarkerSpacing)
-      if (m > 0.0f) AddMarker(land, static_cast<int>(m));
-    for (int i = 0; i < 3; ++i)
-      AddCloud(sky, r, glm::vec3(r.Range(-200.0f, 200.0f), r.Range(30.0f, 60.0f), r.Range(z0, z0 + kChunkLength)));
-    const std::string n = std::to_string(chunk);
-    if (!land.empty()) Show("Land" + n, scenery, land.Build("Land" + n), plain);
-    if (!sky.empty()) Show("Clouds" + n, scenery, sky.Build("Clouds" + n), cloudLook);
+      if (m > 0.0f) AddMarker(land[1], static_cast<int>(m));
+    for (int i = 0; i < 3; ++i) {
+      const glm::vec3 at(r.Range(-200.0f, 200.0f), r.Range(30.0f, 60.0f), r.Range(z0, z0 + kChunkLength));
+      AddCloud(sky[Strip(at.x)], r, at);
+    }
+    for (int strip = 0; strip < 3; ++strip) {
+      const std::string n = std::to_string(chunk) + "LMR"[strip];
+      if (!land[strip].empty()) Show("Land" + n, scenery, land[strip].Build("Land" + n), plain);
+      if (!sky[strip].empty()) Show("Clouds" + n, scenery, sky[strip].Build("Clouds" + n), cloudLook);
+    }
   }
 }
 
