@@ -60,24 +60,24 @@ Builder MakeBox() {
   return b;
 }
 
-Builder MakeSphere() {
-  constexpr int kSegments = 24, kRings = 16;
+// A sphere of radius 0.5 from `rings` bands of `segments` quads, poles on y.
+Builder MakeUvSphere(int segments, int rings) {
   constexpr float r = 0.5f;
   Builder b;
-  for (int ring = 0; ring <= kRings; ++ring) {
-    const float theta = kPi * static_cast<float>(ring) / kRings;  // from +y down to -y
-    for (int seg = 0; seg <= kSegments; ++seg) {
-      const float phi = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+  for (int ring = 0; ring <= rings; ++ring) {
+    const float theta = kPi * static_cast<float>(ring) / static_cast<float>(rings);  // from +y down to -y
+    for (int seg = 0; seg <= segments; ++seg) {
+      const float phi = 2.0f * kPi * static_cast<float>(seg) / static_cast<float>(segments);
       const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
       b.Vertex(n * r, n);
     }
   }
-  const auto at = [](int ring, int seg) { return static_cast<std::uint32_t>(ring * (kSegments + 1) + seg); };
-  for (int ring = 0; ring < kRings; ++ring)
-    for (int seg = 0; seg < kSegments; ++seg) {
+  const auto at = [segments](int ring, int seg) { return static_cast<std::uint32_t>(ring * (segments + 1) + seg); };
+  for (int ring = 0; ring < rings; ++ring)
+    for (int seg = 0; seg < segments; ++seg) {
       const std::uint32_t a = at(ring, seg), bb = at(ring, seg + 1), c = at(ring + 1, seg + 1), d = at(ring + 1, seg);
       if (ring != 0) b.Triangle(a, bb, c);  // the pole rows have one degenerate triangle each
-      if (ring != kRings - 1) b.Triangle(a, c, d);
+      if (ring != rings - 1) b.Triangle(a, c, d);
     }
   return b;
 }
@@ -136,28 +136,6 @@ Builder MakeCone() {
   return b;
 }
 
-Builder MakeBall() {
-  constexpr int kSegments = 8, kRings = 6;
-  constexpr float r = 0.5f;
-  Builder b;
-  for (int ring = 0; ring <= kRings; ++ring) {
-    const float theta = kPi * static_cast<float>(ring) / kRings;
-    for (int seg = 0; seg <= kSegments; ++seg) {
-      const float phi = 2.0f * kPi * static_cast<float>(seg) / kSegments;
-      const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
-      b.Vertex(n * r, n);
-    }
-  }
-  const auto at = [](int ring, int seg) { return static_cast<std::uint32_t>(ring * (kSegments + 1) + seg); };
-  for (int ring = 0; ring < kRings; ++ring)
-    for (int seg = 0; seg < kSegments; ++seg) {
-      const std::uint32_t a = at(ring, seg), bb = at(ring, seg + 1), c = at(ring + 1, seg + 1), d = at(ring + 1, seg);
-      if (ring != 0) b.Triangle(a, bb, c);
-      if (ring != kRings - 1) b.Triangle(a, c, d);
-    }
-  return b;
-}
-
 Builder MakeDisc() {
   constexpr int kSegments = 20;
   Builder b;
@@ -189,12 +167,12 @@ std::shared_ptr<const Mesh> MakePrimitive(MeshShape shape) {
   Builder b;
   switch (shape) {
     case MeshShape::Box: b = MakeBox(); break;
-    case MeshShape::Sphere: b = MakeSphere(); break;
+    case MeshShape::Sphere: b = MakeUvSphere(24, 16); break;
     case MeshShape::Cylinder: b = MakeCylinder(); break;
     case MeshShape::Quad: b = MakeQuad(); break;
     case MeshShape::Floor: b = MakeFloor(); break;
     case MeshShape::Cone: b = MakeCone(); break;
-    case MeshShape::Ball: b = MakeBall(); break;
+    case MeshShape::Ball: b = MakeUvSphere(8, 6); break;
     case MeshShape::Disc: b = MakeDisc(); break;
   }
   return Mesh::Create(MeshShapeName(shape), std::move(b.positions), std::move(b.normals), std::move(b.indices));
