@@ -7,7 +7,7 @@
 // the heap allocations of the frames in steady flight. The CPU time is also split by thread:
 // Mesa's rasteriser threads ("llvmpipe-N": pixels) and the others (the game, vertex work, setup).
 //
-// LP_NUM_THREADS (Mesa's rasteriser threads) is what the game's window chooses (2) unless set.
+// LP_NUM_THREADS (Mesa's rasteriser threads) is what the game's window chooses (1) unless set.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -78,7 +78,7 @@ void BM_WindowedFlight(benchmark::State& state) {
 
   double wall = 0.0, cpu = 0.0, rasteriserCpu = 0.0, otherCpu = 0.0;
   long frames = 0, steadyFrames = 0, steadyAllocs = 0;
-  double draws = 0.0, culled = 0.0, triangles = 0.0;
+  double draws = 0.0, uiDraws = 0.0, culled = 0.0, triangles = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     eng::Resources::Reset();
@@ -113,6 +113,7 @@ void BM_WindowedFlight(benchmark::State& state) {
       }
       const auto& stats = runner->renderer().lastStats();
       draws += static_cast<double>(stats.drawCalls);
+      uiDraws += static_cast<double>(stats.uiDrawCalls);
       culled += static_cast<double>(stats.culled);
       triangles += static_cast<double>(stats.triangles);
       ++frames;
@@ -135,6 +136,7 @@ void BM_WindowedFlight(benchmark::State& state) {
   state.counters["other_threads_ms_per_frame"] = 1000.0 * otherCpu / n;
   state.counters["core_share_at_60fps"] = cpu / n * 60.0;
   state.counters["draw_calls"] = draws / n;
+  state.counters["ui_draw_calls"] = uiDraws / n;
   state.counters["culled"] = culled / n;
   state.counters["triangles"] = triangles / n;
   state.counters["allocs_per_steady_frame"] =

@@ -71,11 +71,11 @@ bool DesktopWindow::Create(const DesktopOptions& options) {
   // mouse into fingers), or one press would be two touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  // Mesa's software rasteriser starts a thread per core by default; a phone-sized window gains
-  // nothing from more than two and every extra thread costs CPU time in hand-overs (on 15 cores the
-  // default took about 1.4 times the CPU of two). Read when the GL context is made; a value the
-  // user set is kept.
-  setenv("LP_NUM_THREADS", "2", 0);
+  // Mesa's software rasteriser starts a thread per core by default. Every extra thread costs CPU
+  // time in hand-overs: for a phone-sized window two took 1.3 times the CPU of one, and the
+  // default on 15 cores 1.4 times that of two, while one thread still draws a frame in well under
+  // a 60th of a second. Read when the GL context is made; a value the user set is kept.
+  setenv("LP_NUM_THREADS", "1", 0);
   int started = 0;
   {
     QuietStderr quiet;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -282,7 +283,9 @@ GlRenderer::GlRenderer(Private, DesktopWindow& window) : window_(window.sdlWindo
   blended_.reserve(64);
   lineVertices_.reserve(256);
   uiVertices_.reserve(6 * 512);
-  uiRuns_.reserve(64);
+  uiOrdered_.reserve(6 * 512);
+  uiPieces_.reserve(128);
+  uiBatches_.reserve(16);
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(DesktopWindow& window, const std::string& fontPath) {
@@ -638,6 +641,11 @@ void GlRenderer::DrawScene(const FrameView& view) {
     // Every mesh of an active renderer goes to the GPU on its first frame, seen or not, and stays
     // while the renderer does: scenery coming into view later costs no upload (nor allocation).
     const GpuMesh* g = Upload(*d.mesh, view.frame);
+    // Both of a renderer's meshes: the near one and the one it shows from afar.
+    if (d.renderer) {
+      const Mesh* other = d.renderer->mesh().get() == d.mesh ? d.renderer->farMesh().get() : d.renderer->mesh().get();
+      if (other && other != d.mesh) Upload(*other, view.frame);
+    }
     if (!MayShow(frustum, *d.mesh, d.model)) {
       ++stats_.culled;
       continue;
@@ -724,9 +732,29 @@ void GlRenderer::DrawLines(const FrameView& view, const glm::mat4& viewProjectio
   gl_.Enable(GL_CULL_FACE);
 }
 
-void GlRenderer::AddRun(int program, std::size_t vertices) {
-  if (!uiRuns_.empty() && uiRuns_.back().program == program) uiRuns_.back().count += vertices;
-  else uiRuns_.push_back({program, uiVertices_.size() - vertices, vertices});
+void GlRenderer::AddPiece(int program, std::size_t vertices) {
+  const std::size_t first = uiVertices_.size() - vertices;
+  glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (std::size_t i = first; i < uiVertices_.size(); ++i) {
+    lo = glm::min(lo, glm::vec2(uiVertices_[i].x, uiVertices_[i].y));
+    hi = glm::max(hi, glm::vec2(uiVertices_[i].x, uiVertices_[i].y));
+  }
+  // Touching counts as overlapping: a soft edge or a rounded coordinate may share a pixel.
+  int after = 0;
+  for (const UiPiece& p : uiPieces_)
+    if (p.batch >= after && p.min.x <= hi.x && lo.x <= p.max.x && p.min.y <= hi.y && lo.y <= p.max.y) after = p.batch;
+  int batch = -1;
+  for (int b = after; b < static_cast<int>(uiBatches_.size()); ++b)
+    if (uiBatches_[static_cast<std::size_t>(b)].program == program) {
+      batch = b;
+      break;
+    }
+  if (batch < 0) {
+    batch = static_cast<int>(uiBatches_.size());
+    uiBatches_.push_back({program, 0, 0, 0});
+  }
+  uiBatches_[static_cast<std::size_t>(batch)].count += vertices;
+  uiPieces_.push_back({batch, first, vertices, lo, hi});
 }
 
 void GlRenderer::AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& c, int shape, float pixelsPerUnit) {
@@ -738,7 +766,7 @@ void GlRenderer::AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& c, int s
   const UiVertex d{max.x, max.y, 1.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
   const UiVertex e{min.x, max.y, 0.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
   uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
-  AddRun(shape == 0 ? kUiFlat : kUiShape, 6);
+  AddPiece(shape == 0 ? kUiFlat : kUiShape, 6);
 }
 
 void GlRenderer::AddText(const UiDrawItem& item, float pixelsPerUnit) {
@@ -796,7 +824,7 @@ void GlRenderer::AddText(const UiDrawItem& item, float pixelsPerUnit) {
     const UiVertex e{x0, y0, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
     uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
   }
-  AddRun(kUiGlyph, 6 * glyphQuads_.size());
+  AddPiece(kUiGlyph, 6 * glyphQuads_.size());
 }
 
 void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit) {
@@ -805,7 +833,8 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
   const UiDrawList& list = ui->BuildDrawList();
   if (list.items().empty()) return;
   uiVertices_.clear();
-  uiRuns_.clear();
+  uiPieces_.clear();
+  uiBatches_.clear();
   for (const UiDrawItem& item : list.items()) {
     if (item.color.a <= 0.0f) continue;
     if (dynamic_cast<const Text*>(item.graphic)) {
@@ -825,29 +854,45 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
     if (max.x <= min.x || max.y <= min.y) continue;
     AddQuad(min, max, item.color, shape, pixelsPerUnit);
   }
-  if (uiRuns_.empty()) return;
+  if (uiBatches_.empty()) return;
+  // Batch by batch, each batch's items in the order they came.
+  std::size_t next = 0;
+  for (UiBatch& b : uiBatches_) {
+    b.first = b.filled = next;
+    next += b.count;
+  }
+  uiOrdered_.resize(uiVertices_.size());
+  for (const UiPiece& p : uiPieces_) {
+    UiBatch& b = uiBatches_[static_cast<std::size_t>(p.batch)];
+    std::copy_n(uiVertices_.begin() + static_cast<std::ptrdiff_t>(p.first), p.count,
+                uiOrdered_.begin() + static_cast<std::ptrdiff_t>(b.filled));
+    b.filled += p.count;
+  }
   gl_.Disable(GL_DEPTH_TEST);
   gl_.Disable(GL_CULL_FACE);
   gl_.Enable(GL_BLEND);
   gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const glm::mat4 projection =
       glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
-  for (UiProgram& p : uiPrograms_) {
-    gl_.UseProgram(p.id);
-    gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, glm::value_ptr(projection));
-    if (p.texture >= 0) gl_.Uniform1i(p.texture, 0);
+  if (projection != uiProjection_) {  // switching programs to set it is not free
+    uiProjection_ = projection;
+    for (UiProgram& p : uiPrograms_) {
+      gl_.UseProgram(p.id);
+      gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, glm::value_ptr(projection));
+      if (p.texture >= 0) gl_.Uniform1i(p.texture, 0);
+    }
   }
   gl_.ActiveTexture(GL_TEXTURE0);
   if (glyphs_) gl_.BindTexture(GL_TEXTURE_2D, glyphs_->texture());
   gl_.BindVertexArray(uiVao_);
   gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiOrdered_.size() * sizeof(UiVertex)), uiOrdered_.data(),
                  GL_STREAM_DRAW);
-  int current = -1;
-  for (const UiRun& run : uiRuns_) {
-    if (run.program != current) gl_.UseProgram(uiPrograms_[run.program].id), current = run.program;
-    gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+  for (const UiBatch& b : uiBatches_) {
+    gl_.UseProgram(uiPrograms_[b.program].id);
+    gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
   }
+  stats_.uiDrawCalls = uiBatches_.size();
   gl_.Disable(GL_BLEND);
 }
 

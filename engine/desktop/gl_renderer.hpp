@@ -68,6 +68,7 @@ class GlRenderer final : public Renderer {
     std::size_t drawCalls = 0;  // mesh parts and line bands
     std::size_t culled = 0;     // mesh renderers outside the view
     std::size_t triangles = 0;
+    std::size_t uiDrawCalls = 0;  // batches of the UI
   };
 
   // Needs the window's context current (it is after DesktopWindow::Open). Null, with an error
@@ -128,9 +129,21 @@ class GlRenderer final : public Renderer {
     float r, g, b, a;
     float kind, width, height;
   };
-  struct UiRun {
+  // A program switch costs the software rasteriser far more than a draw (about a tenth of a
+  // millisecond each), so the frame's UI is drawn in as few batches of one program as the order
+  // of overlapping items allows: an item joins the first batch of its program that comes at or
+  // after the last batch holding an earlier item it overlaps.
+  struct UiBatch {
     int program;
-    std::size_t first, count;  // vertices
+    std::size_t first, count;  // vertices in uiOrdered_
+    std::size_t filled;        // while they are copied there
+  };
+  // One item's vertices in uiVertices_ (the order they were added), the batch it joined and its
+  // bounds on the logical screen.
+  struct UiPiece {
+    int batch;
+    std::size_t first, count;
+    glm::vec2 min, max;
   };
 
   bool Init(const std::string& fontPath);
@@ -144,10 +157,10 @@ class GlRenderer final : public Renderer {
   void UseMeshProgram(bool grid);
   void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
   void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
-  // Append to the frame's UI vertices, extending the last run when it has the same program.
+  // Append an item's vertices to the frame's UI vertices and give it its batch (AddPiece).
   void AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, int shape, float pixelsPerUnit);
   void AddText(const UiDrawItem& item, float pixelsPerUnit);
-  void AddRun(int program, std::size_t vertices);
+  void AddPiece(int program, std::size_t vertices);
   void Capture(int x, int y, int width, int height);
   void CheckErrors();
   void Release();
@@ -169,7 +182,10 @@ class GlRenderer final : public Renderer {
   GLuint uiVao_ = 0, uiVbo_ = 0;
   std::vector<GlyphAtlas::Quad> glyphQuads_;  // reused every text
   std::vector<UiVertex> uiVertices_;          // reused every frame
-  std::vector<UiRun> uiRuns_;
+  std::vector<UiVertex> uiOrdered_;           // the same, batch by batch
+  std::vector<UiPiece> uiPieces_;
+  std::vector<UiBatch> uiBatches_;
+  glm::mat4 uiProjection_{0.0f};  // what the UI programs' projection uniforms hold
   // Reused every frame.
   std::vector<Part> opaque_;
   std::vector<Part> blended_;

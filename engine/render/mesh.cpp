@@ -110,14 +110,13 @@ Builder MakeCylinder() {
   return b;
 }
 
-Builder MakeCone() {
-  constexpr int kSegments = 16;
+Builder MakeCone(int segments, bool base) {
   constexpr float r = 0.5f, h = 1.0f;
   Builder b;
   // The side's normals lean up by the slope (rise r over run 2h).
-  for (int seg = 0; seg < kSegments; ++seg) {
-    const float a0 = 2.0f * kPi * static_cast<float>(seg) / kSegments;
-    const float a1 = 2.0f * kPi * static_cast<float>(seg + 1) / kSegments;
+  for (int seg = 0; seg < segments; ++seg) {
+    const float a0 = 2.0f * kPi * static_cast<float>(seg) / static_cast<float>(segments);
+    const float a1 = 2.0f * kPi * static_cast<float>(seg + 1) / static_cast<float>(segments);
     const float am = 0.5f * (a0 + a1);
     const auto normal = [](float a) { return glm::vec3(std::cos(a) * 2.0f * h, r, std::sin(a) * 2.0f * h); };
     const std::uint32_t p0 = b.Vertex(glm::vec3(std::cos(a0) * r, -h, std::sin(a0) * r), normal(a0));
@@ -125,13 +124,14 @@ Builder MakeCone() {
     const std::uint32_t tip = b.Vertex(glm::vec3(0, h, 0), normal(am));
     b.Triangle(p0, p1, tip);
   }
+  if (!base) return b;
   const glm::vec3 down(0, -1, 0);
   const std::uint32_t centre = b.Vertex(glm::vec3(0, -h, 0), down);
-  for (int seg = 0; seg <= kSegments; ++seg) {
-    const float a = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+  for (int seg = 0; seg <= segments; ++seg) {
+    const float a = 2.0f * kPi * static_cast<float>(seg) / static_cast<float>(segments);
     b.Vertex(glm::vec3(std::cos(a) * r, -h, std::sin(a) * r), down);
   }
-  for (int seg = 0; seg < kSegments; ++seg)
+  for (int seg = 0; seg < segments; ++seg)
     b.Triangle(centre, centre + 1 + static_cast<std::uint32_t>(seg), centre + 2 + static_cast<std::uint32_t>(seg));
   return b;
 }
@@ -171,9 +171,11 @@ std::shared_ptr<const Mesh> MakePrimitive(MeshShape shape) {
     case MeshShape::Cylinder: b = MakeCylinder(); break;
     case MeshShape::Quad: b = MakeQuad(); break;
     case MeshShape::Floor: b = MakeFloor(); break;
-    case MeshShape::Cone: b = MakeCone(); break;
+    case MeshShape::Cone: b = MakeCone(16, true); break;
     case MeshShape::Ball: b = MakeUvSphere(8, 6); break;
     case MeshShape::Disc: b = MakeDisc(); break;
+    case MeshShape::FarCone: b = MakeCone(6, false); break;
+    case MeshShape::FarBall: b = MakeUvSphere(6, 4); break;
   }
   return Mesh::Create(MeshShapeName(shape), std::move(b.positions), std::move(b.normals), std::move(b.indices));
 }
@@ -195,6 +197,8 @@ const char* MeshShapeName(MeshShape shape) {
     case MeshShape::Cone: return "Cone";
     case MeshShape::Ball: return "Ball";
     case MeshShape::Disc: return "Disc";
+    case MeshShape::FarCone: return "FarCone";
+    case MeshShape::FarBall: return "FarBall";
   }
   return "?";
 }
@@ -251,7 +255,8 @@ const std::shared_ptr<const Mesh>& Mesh::Primitive(MeshShape shape) {
   static const std::array<std::shared_ptr<const Mesh>, kMeshShapeCount> cache = {
       MakePrimitive(MeshShape::Box),   MakePrimitive(MeshShape::Sphere), MakePrimitive(MeshShape::Cylinder),
       MakePrimitive(MeshShape::Quad),  MakePrimitive(MeshShape::Floor),  MakePrimitive(MeshShape::Cone),
-      MakePrimitive(MeshShape::Ball),  MakePrimitive(MeshShape::Disc)};
+      MakePrimitive(MeshShape::Ball),  MakePrimitive(MeshShape::Disc),   MakePrimitive(MeshShape::FarCone),
+      MakePrimitive(MeshShape::FarBall)};
   return cache[static_cast<std::size_t>(shape)];
 }
 

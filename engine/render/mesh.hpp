@@ -41,8 +41,10 @@ struct Material {
 //   Cone      base diameter 1 at y = -1, apex at y = 1 (the cylinder's size), capped
 //   Ball      diameter 1, a coarse sphere (8 x 6 faces) for scenery drawn by the hundred
 //   Disc      diameter 1 in the xz plane, facing +y
-enum class MeshShape { Box, Sphere, Cylinder, Quad, Floor, Cone, Ball, Disc };
-inline constexpr std::size_t kMeshShapeCount = 8;
+//   FarCone   the Cone with 6 sides and no base, for scenery seen from afar
+//   FarBall   the Ball with 6 x 4 faces, for scenery seen from afar
+enum class MeshShape { Box, Sphere, Cylinder, Quad, Floor, Cone, Ball, Disc, FarCone, FarBall };
+inline constexpr std::size_t kMeshShapeCount = 10;
 
 const char* MeshShapeName(MeshShape shape);
 

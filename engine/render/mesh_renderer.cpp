@@ -28,6 +28,13 @@ const Material& MeshRenderer::MaterialFor(std::size_t index) const {
   return index < materials_.size() ? materials_[index] : materials_.back();
 }
 
+const Mesh* MeshRenderer::MeshSeenFrom(const glm::vec3& camera, const glm::mat4& model) const {
+  if (!mesh_ || !farMesh_) return mesh_.get();
+  const glm::vec3 centre(model * glm::vec4(0.5f * (mesh_->boundsMin() + mesh_->boundsMax()), 1.0f));
+  const glm::vec3 d = centre - camera;
+  return glm::dot(d, d) > farDistance_ * farDistance_ ? farMesh_.get() : mesh_.get();
+}
+
 void MeshRenderer::Enabled() {
   World::Current().GetSystem<RenderSystem>().Add(this);
 }

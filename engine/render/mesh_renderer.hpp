@@ -29,6 +29,19 @@ class MeshRenderer : public Behaviour {
   void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
   void SetShape(MeshShape shape) { mesh_ = Mesh::Primitive(shape); }
 
+  // A cheaper mesh drawn instead where the centre of mesh()'s bounds is more than `distance` world
+  // units from the camera: scenery far away, where fewer faces look the same. It takes the same
+  // materials. Null: mesh() at every distance.
+  void SetFarMesh(std::shared_ptr<const Mesh> mesh, float distance) {
+    farMesh_ = std::move(mesh);
+    farDistance_ = distance;
+  }
+  const std::shared_ptr<const Mesh>& farMesh() const { return farMesh_; }
+  float farDistance() const { return farDistance_; }
+  // The mesh drawn from a camera at `camera` (world space) when the object's local-to-world
+  // matrix is `model`; null when there is no mesh.
+  const Mesh* MeshSeenFrom(const glm::vec3& camera, const glm::mat4& model) const;
+
   // Material i is used for submesh i. The list may be shorter than the submeshes (see MaterialFor).
   const std::vector<Material>& materials() const { return materials_; }
   void SetMaterials(std::vector<Material> materials) { materials_ = std::move(materials); }
@@ -48,6 +61,8 @@ class MeshRenderer : public Behaviour {
  private:
   friend class RenderSystem;
   std::shared_ptr<const Mesh> mesh_;
+  std::shared_ptr<const Mesh> farMesh_;
+  float farDistance_ = 0.0f;
   std::vector<Material> materials_;
   detail::RenderLink link_;
 };

@@ -68,8 +68,12 @@ void RenderSystem::Render(World& world) {
     view.view = cam->viewMatrix();
     view.projection = cam->projectionMatrix();
     view.background = cam->background;
-    for (const MeshRenderer* m : meshes_)
-      if (m->mesh()) meshDraws_.push_back({m, m->mesh().get(), m->object()->localToWorld()});
+    const glm::vec3 eye = cam->object()->position();
+    for (const MeshRenderer* m : meshes_) {
+      if (!m->mesh()) continue;
+      const glm::mat4 model = m->object()->localToWorld();
+      meshDraws_.push_back({m, m->MeshSeenFrom(eye, model), model});
+    }
     for (const LineStripRenderer* l : lines_)
       if (l->points.size() >= 2) lineDraws_.push_back({l});
   }

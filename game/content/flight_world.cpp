@@ -85,42 +85,63 @@ void AddMarker(MeshBuilder& b, int metres) {
 
 // ---- trees, rocks, clouds ------------------------------------------------------------------------
 
-void AddTree(MeshBuilder& b, Scatter& r, glm::vec3 foot) {
+// Scenery is built twice: as it is seen near, and with fewer faces for beyond kFarScenery metres,
+// where the distance and the fog hide the difference (the software rasteriser pays for every
+// triangle).
+constexpr float kFarScenery = 180.0f;
+
+struct Looks {
+  MeshBuilder near, far;
+  void Add(MeshShape nearShape, MeshShape farShape, const glm::mat4& at, const glm::vec4& colour) {
+    near.Add(nearShape, at, colour);
+    far.Add(farShape, at, colour);
+  }
+  bool empty() const { return near.empty(); }
+};
+
+void AddTree(Looks& b, Scatter& r, glm::vec3 foot) {
   const float s = r.Range(0.75f, 1.6f);
   const float turn = r.Range(0.0f, 360.0f);
   const glm::vec4 trunk = Rgb(0.42f, 0.28f, 0.16f);
   const float tint = r.Range(-0.05f, 0.05f);
-  b.Add(MeshShape::Box, Placement(foot + glm::vec3(0, 1.0f * s, 0), {0, turn, 0}, glm::vec3(0.4f, 2.0f, 0.4f) * s), trunk);
+  b.Add(MeshShape::Box, MeshShape::Box, Placement(foot + glm::vec3(0, 1.0f * s, 0), {0, turn, 0}, glm::vec3(0.4f, 2.0f, 0.4f) * s),
+        trunk);
   if (r.Next() < 0.55f) {  // a pine: two cones
     const glm::vec4 needles = Rgb(0.13f + tint, 0.42f + tint, 0.2f);
-    b.Add(MeshShape::Cone, Placement(foot + glm::vec3(0, 3.0f * s, 0), {0, turn, 0}, glm::vec3(3.0f, 1.5f, 3.0f) * s), needles);
-    b.Add(MeshShape::Cone, Placement(foot + glm::vec3(0, 4.6f * s, 0), {0, turn, 0}, glm::vec3(2.1f, 1.2f, 2.1f) * s), needles);
+    b.Add(MeshShape::Cone, MeshShape::FarCone,
+          Placement(foot + glm::vec3(0, 3.0f * s, 0), {0, turn, 0}, glm::vec3(3.0f, 1.5f, 3.0f) * s), needles);
+    b.Add(MeshShape::Cone, MeshShape::FarCone,
+          Placement(foot + glm::vec3(0, 4.6f * s, 0), {0, turn, 0}, glm::vec3(2.1f, 1.2f, 2.1f) * s), needles);
   } else {  // a round leafy tree
     const glm::vec4 leaves = Rgb(0.3f + tint, 0.56f + tint, 0.22f);
-    b.Add(MeshShape::Ball, Placement(foot + glm::vec3(0, 3.4f * s, 0), {0, turn, 0}, glm::vec3(3.6f, 3.2f, 3.6f) * s), leaves);
+    b.Add(MeshShape::Ball, MeshShape::FarBall,
+          Placement(foot + glm::vec3(0, 3.4f * s, 0), {0, turn, 0}, glm::vec3(3.6f, 3.2f, 3.6f) * s), leaves);
   }
 }
 
-void AddRock(MeshBuilder& b, Scatter& r, glm::vec3 foot) {
+void AddRock(Looks& b, Scatter& r, glm::vec3 foot) {
   const glm::vec3 size(r.Range(1.2f, 3.5f), r.Range(0.7f, 1.8f), r.Range(1.2f, 3.0f));
   const float grey = r.Range(0.5f, 0.65f);
-  b.Add(MeshShape::Ball, Placement(foot + glm::vec3(0, size.y * 0.3f, 0), {r.Range(-10, 10), r.Range(0, 360), 0}, size),
+  b.Add(MeshShape::Ball, MeshShape::FarBall,
+        Placement(foot + glm::vec3(0, size.y * 0.3f, 0), {r.Range(-10, 10), r.Range(0, 360), 0}, size),
         Rgb(grey, grey * 0.97f, grey * 0.92f));
 }
 
-void AddBush(MeshBuilder& b, Scatter& r, glm::vec3 foot) {
+void AddBush(Looks& b, Scatter& r, glm::vec3 foot) {
   const float s = r.Range(0.8f, 1.8f);
-  b.Add(MeshShape::Ball, Placement(foot + glm::vec3(0, 0.35f * s, 0), {0, r.Range(0, 360), 0}, glm::vec3(1.6f, 1.0f, 1.4f) * s),
+  b.Add(MeshShape::Ball, MeshShape::FarBall,
+        Placement(foot + glm::vec3(0, 0.35f * s, 0), {0, r.Range(0, 360), 0}, glm::vec3(1.6f, 1.0f, 1.4f) * s),
         Rgb(0.22f, 0.48f + r.Range(-0.05f, 0.05f), 0.18f));
 }
 
-void AddCloud(MeshBuilder& b, Scatter& r, glm::vec3 centre) {
+void AddCloud(Looks& b, Scatter& r, glm::vec3 centre) {
   const int puffs = 4 + static_cast<int>(r.Next() * 3.0f);
   for (int i = 0; i < puffs; ++i) {
     const float s = r.Range(7.0f, 14.0f);
     const glm::vec3 at = centre + glm::vec3(r.Range(-12.0f, 12.0f), r.Range(-1.5f, 3.0f), r.Range(-6.0f, 6.0f));
     const float shade = r.Range(0.9f, 1.0f);
-    b.Add(MeshShape::Ball, Placement(at, {}, glm::vec3(s, s * 0.6f, s * 0.8f)), Rgb(shade, shade, shade * 1.02f));
+    b.Add(MeshShape::Ball, MeshShape::FarBall, Placement(at, {}, glm::vec3(s, s * 0.6f, s * 0.8f)),
+          Rgb(shade, shade, shade * 1.02f));
   }
 }
 
@@ -227,9 +248,14 @@ void BuildScenery() {
   const Material plain{"Scenery", glm::vec4(1.0f)};
   Material cloudLook{"Cloud", glm::vec4(1.0f)};
   cloudLook.unlit = true;
+  const auto show = [scenery](Looks& looks, const std::string& name, const Material& material) {
+    if (looks.empty()) return;
+    SceneObject* o = Show(name, scenery, looks.near.Build(name), material);
+    o->GetComponent<MeshRenderer>()->SetFarMesh(looks.far.Build(name + "Far"), kFarScenery);
+  };
   int chunk = 0;
   for (float z0 = kSceneryStartZ; z0 < kSceneryEndZ; z0 += kChunkLength, ++chunk) {
-    MeshBuilder land[3], sky[3];
+    Looks land[3], sky[3];
     const auto foot = [](float x, float z) { return glm::vec3(x, GroundHeightAt(x, z), z); };
     for (int i = 0; i < 34; ++i) {
       // Denser near the flight line, where passing trees show the speed best.
@@ -247,15 +273,18 @@ void BuildScenery() {
       if (std::fabs(x) > 9.0f && !OnLaunchHill(x, z)) AddBush(land[Strip(x)], r, foot(x, z));
     }
     for (float m = std::ceil(z0 / kMarkerSpacing) * kMarkerSpacing; m < z0 + kChunkLength; m += kMarkerSpacing)
-      if (m > 0.0f) AddMarker(land[1], static_cast<int>(m));
+      if (m > 0.0f) {
+        AddMarker(land[1].near, static_cast<int>(m));
+        AddMarker(land[1].far, static_cast<int>(m));
+      }
     for (int i = 0; i < 3; ++i) {
       const glm::vec3 at(r.Range(-200.0f, 200.0f), r.Range(30.0f, 60.0f), r.Range(z0, z0 + kChunkLength));
       AddCloud(sky[Strip(at.x)], r, at);
     }
     for (int strip = 0; strip < 3; ++strip) {
       const std::string n = std::to_string(chunk) + "LMR"[strip];
-      if (!land[strip].empty()) Show("Land" + n, scenery, land[strip].Build("Land" + n), plain);
-      if (!sky[strip].empty()) Show("Clouds" + n, scenery, sky[strip].Build("Clouds" + n), cloudLook);
+      show(land[strip], "Land" + n, plain);
+      show(sky[strip], "Clouds" + n, cloudLook);
     }
   }
 }

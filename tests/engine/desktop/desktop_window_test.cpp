@@ -244,6 +244,45 @@ TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
   world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
 }
 
+TEST_F(DesktopTest, UiIsDrawnInBatchesOfOneProgramKeepingOverlapsInOrder) {
+  auto window = DesktopWindow::Open(world(), {});
+  ASSERT_TRUE(window) << LogText();
+  auto owned = GlRenderer::Create(*window);
+  ASSERT_TRUE(owned) << LogText();
+  GlRenderer* gl = owned.get();
+  world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(owned));
+  const glm::vec3 green(0.1f, 0.8f, 0.2f), white(1.0f), red(0.9f, 0.2f, 0.1f), blue(0.1f, 0.2f, 0.9f);
+  BuildScene([&](eng::Scene&) {
+    SceneObject::Create("Camera")->AddComponent<eng::Camera>()->background = glm::vec4(0, 0, 0, 1);
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::UiRect>();
+    const auto image = [&](const char* name, glm::vec2 at, glm::vec2 size, glm::vec3 colour, const char* sprite) {
+      auto* i = UiBox(name, canvas, at, size)->AddComponent<eng::Image>();
+      i->color = glm::vec4(colour, 1);
+      if (sprite) i->sprite = sprite;
+    };
+    image("Panel", {100, 100}, {400, 400}, green, nullptr);
+    image("Disc", {200, 200}, {200, 200}, white, eng::kSpriteCircle);  // over the panel
+    image("Mark", {260, 260}, {80, 80}, red, nullptr);                 // over the disc: after it
+    image("Apart", {700, 100}, {200, 200}, blue, nullptr);             // overlaps nothing
+    image("Dot", {700, 700}, {200, 200}, white, eng::kSpriteCircle);   // overlaps nothing
+  });
+  gl->CaptureNextFrame();
+  Tick();
+  const eng::Screenshot& shot = gl->lastCapture();
+  ASSERT_FALSE(shot.empty());
+  // Panel and Apart, Disc and Dot, then Mark: three draws for two programs.
+  EXPECT_EQ(gl->lastStats().uiDrawCalls, 3u);
+  const glm::ivec2 logical(1080, 1920);
+  EXPECT_LE(Diff(shot.AtScreenPoint({300, 300}, logical), red), 3);
+  EXPECT_LE(Diff(shot.AtScreenPoint({300, 220}, logical), white), 3);
+  EXPECT_LE(Diff(shot.AtScreenPoint({120, 120}, logical), green), 3);
+  EXPECT_LE(Diff(shot.AtScreenPoint({800, 200}, logical), blue), 3);
+  EXPECT_LE(Diff(shot.AtScreenPoint({800, 800}, logical), white), 3);
+  world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
+}
+
 TEST_F(DesktopTest, TheGlyphCacheLaysTextOutAndDrawsEachCharacterOnce) {
   auto window = DesktopWindow::Open(world(), {});
   ASSERT_TRUE(window) << LogText();

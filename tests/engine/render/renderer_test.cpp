@@ -42,6 +42,8 @@ TEST_F(RendererTest, PrimitivesFaceOutwardWithTheDocumentedSizes) {
       {MeshShape::Cone, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
       {MeshShape::Ball, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
       {MeshShape::Disc, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
+      {MeshShape::FarCone, {-0.5f, -1, -0.4330f}, {0.5f, 1, 0.4330f}},
+      {MeshShape::FarBall, {-0.5f, -0.5f, -0.4330f}, {0.5f, 0.5f, 0.4330f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(eng::MeshShapeName(c.shape));
@@ -181,6 +183,46 @@ TEST_F(RendererTest, DrawItemsCarryTheWorldMatrix) {
   ASSERT_EQ(rec->models.size(), 1u);
   EXPECT_EQ(rec->models[0], child->localToWorld());
   EXPECT_EQ(glm::vec3(rec->models[0][3]), glm::vec3(2, 1, 0));
+}
+
+TEST_F(RendererTest, AFarMeshIsDrawnBeyondItsDistanceFromTheCamera) {
+  struct Recording final : eng::Renderer {
+    std::vector<const eng::Mesh*> meshes;
+    void DrawFrame(eng::World&, const eng::FrameView& view) override {
+      meshes.clear();
+      for (const auto& d : view.meshes) meshes.push_back(d.mesh);
+    }
+  };
+  auto* rec = static_cast<Recording*>(world().GetSystem<eng::RenderSystem>().SetRenderer(std::make_unique<Recording>()));
+  SceneObject* cam = SceneObject::Create("cam");
+  cam->AddComponent<eng::Camera>();
+  // The distance is to the centre of the near mesh's bounds: the cone's is its object's origin.
+  SceneObject* tree = SceneObject::Create("tree");
+  tree->SetPosition({0, -1, 100});
+  auto* r = tree->AddComponent<MeshRenderer>(eng::Mesh::Primitive(MeshShape::Cone), std::vector{eng::Material{}});
+  const auto& near = eng::Mesh::Primitive(MeshShape::Cone);
+  const auto& far = eng::Mesh::Primitive(MeshShape::FarCone);
+  r->SetFarMesh(far, 50.0f);
+  struct Case {
+    glm::vec3 camera;
+    const eng::Mesh* drawn;
+  };
+  const Case cases[] = {
+      {{0, -1, 0}, far.get()},    // 100 away
+      {{0, -1, 51}, near.get()},  // 49
+      {{0, -1, 49.9f}, far.get()},
+      {{0, 29, 70}, near.get()},  // 30 up and 30 along: 42
+  };
+  for (const Case& c : cases) {
+    cam->SetPosition(c.camera);
+    Tick();
+    ASSERT_EQ(rec->meshes.size(), 1u);
+    EXPECT_EQ(rec->meshes[0], c.drawn) << c.camera.z;
+  }
+  r->SetFarMesh(nullptr, 50.0f);
+  cam->SetPosition({0, 0, -500});
+  Tick();
+  EXPECT_EQ(rec->meshes[0], near.get());
 }
 
 }  // namespace
