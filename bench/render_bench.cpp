@@ -101,13 +101,15 @@ void BM_WindowedFlight(benchmark::State& state) {
     state.ResumeTiming();
     const ThreadSeconds threads0 = ThreadCpu();
     while (!pilot.finished()) {
-      const bool steady = Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying;
+      const auto flying = [] { return Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying; };
+      const bool wasFlying = flying();
       const long allocsBefore = bench::HeapAllocations();
       const double w0 = WallSeconds(), c0 = CpuSeconds();
       world->Tick(kFrame);  // runs the game and draws the frame into the window
       wall += WallSeconds() - w0;
       cpu += CpuSeconds() - c0;
-      if (steady) {
+      // Steady flight: flying before and after the frame (the crash frame is an event of its own).
+      if (wasFlying && flying()) {
         steadyAllocs += bench::HeapAllocations() - allocsBefore;
         ++steadyFrames;
       }

@@ -94,7 +94,7 @@ std::string FindUiFont(const std::string& preferred) {
 }
 
 GlyphAtlas::GlyphAtlas(const GlApi& gl, std::string fontPath) : gl_(gl), fontPath_(std::move(fontPath)) {
-  glyphs_.reserve(512);
+  glyphs_.assign(1024, Slot{kNoKey, {}});
   lines_.reserve(8);
   if (fontPath_.empty()) return;
   if (TTF_Init() != 0) {
@@ -119,7 +119,8 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 void GlyphAtlas::Clear() {
-  glyphs_.clear();
+  std::fill(glyphs_.begin(), glyphs_.end(), Slot{kNoKey, {}});
+  glyphCount_ = 0;
   pen_ = glm::ivec2(0);
   shelfHeight_ = 0;
   coverage_.assign(static_cast<std::size_t>(kSize) * kSize, 0);
@@ -156,7 +157,7 @@ bool GlyphAtlas::Place(int width, int height, glm::ivec2& at) {
 
 const GlyphAtlas::Glyph& GlyphAtlas::GlyphFor(char32_t c, int pixelSize, TTF_Font* font) {
   const std::uint64_t key = static_cast<std::uint64_t>(pixelSize) << 32 | c;
-  if (const auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  if (Slot* slot = FindSlot(key); slot->key == key) return slot->glyph;
   Glyph g;
   int minx = 0, maxx = 0, miny = 0, maxy = 0;
   if (TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &g.advance) != 0) g.advance = 0;
@@ -191,7 +192,23 @@ const GlyphAtlas::Glyph& GlyphAtlas::GlyphFor(char32_t c, int pixelSize, TTF_Fon
     g.uvMax = glm::vec2(at + glm::ivec2(argb->w, argb->h)) / static_cast<float>(kSize);
   }
   if (argb) SDL_FreeSurface(argb);
-  return glyphs_.emplace(key, g).first->second;
+  if (2 * (glyphCount_ + 1) > glyphs_.size()) {
+    std::vector<Slot> old(2 * glyphs_.size(), Slot{kNoKey, {}});
+    old.swap(glyphs_);
+    for (const Slot& o : old)
+      if (o.key != kNoKey) *FindSlot(o.key) = o;
+  }
+  Slot* slot = FindSlot(key);
+  *slot = {key, g};
+  ++glyphCount_;
+  return slot->glyph;
+}
+
+GlyphAtlas::Slot* GlyphAtlas::FindSlot(std::uint64_t key) {
+  const std::size_t mask = glyphs_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (glyphs_[i].key != kNoKey && glyphs_[i].key != key) i = (i + 1) & mask;
+  return &glyphs_[i];
 }
 
 glm::ivec2 GlyphAtlas::Layout(std::string_view text, int pixelSize, int wrapWidth, TextLineAlign align,

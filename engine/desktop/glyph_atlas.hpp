@@ -13,7 +13,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -53,7 +52,7 @@ class GlyphAtlas {
   bool ok() const { return texture_ != 0 && ttf_; }
   const std::string& fontPath() const { return fontPath_; }
   GLuint texture() const { return texture_; }
-  std::size_t glyphCount() const { return glyphs_.size(); }
+  std::size_t glyphCount() const { return glyphCount_; }
   // Forgets the texture without deleting it: the context it lived in is already gone.
   void Abandon() { texture_ = 0; }
 
@@ -83,7 +82,18 @@ class GlyphAtlas {
   bool ttf_ = false;
   GLuint texture_ = 0;
   std::map<int, TTF_Font*> fonts_;
-  std::unordered_map<std::uint64_t, Glyph> glyphs_;  // key: pixel size << 32 | code point
+  // The cached glyphs by pixel size << 32 | code point: an open-addressed table (linear probing,
+  // a power-of-two size at most half full), so that caching a glyph met for the first time in a
+  // running text adds no allocation of ours until the table has to grow (SDL_ttf's drawing of it
+  // is its own).
+  struct Slot {
+    std::uint64_t key;
+    Glyph glyph;
+  };
+  static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+  Slot* FindSlot(std::uint64_t key);
+  std::vector<Slot> glyphs_;
+  std::size_t glyphCount_ = 0;
   glm::ivec2 pen_{0};  // where the next glyph goes on the current shelf
   int shelfHeight_ = 0;
   bool fullLogged_ = false;

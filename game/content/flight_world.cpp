@@ -68,14 +68,15 @@ void PaintNumber(MeshBuilder& b, int value, float centreX, float z, float y, con
   }
 }
 
-void AddMarker(MeshBuilder& b, int metres) {
+// `number`: with the metres painted on the ground (not from afar, where they are a few pixels).
+void AddMarker(MeshBuilder& b, int metres, bool number) {
   const float z = static_cast<float>(metres);
   const float y = GroundHeightAt(0.0f, z);
   const glm::vec4 white = Rgb(0.97f, 0.97f, 0.93f);
   const bool hundred = metres % 100 == 0;
   const glm::vec4 flag = hundred ? Rgb(0.9f, 0.2f, 0.15f) : Rgb(0.98f, 0.8f, 0.15f);
   b.Add(MeshShape::Box, Placement({0.0f, y + 0.03f, z}, {}, {26.0f, 0.06f, 0.8f}), white);
-  PaintNumber(b, metres, 0.0f, z + 2.5f, y + 0.04f, white);
+  if (number) PaintNumber(b, metres, 0.0f, z + 2.5f, y + 0.04f, white);
   for (float side : {-1.0f, 1.0f}) {
     const float x = side * 14.0f;
     b.Add(MeshShape::Box, Placement({x, y + 2.5f, z}, {}, {0.35f, 5.0f, 0.35f}), white);
@@ -274,8 +275,8 @@ void BuildScenery() {
     }
     for (float m = std::ceil(z0 / kMarkerSpacing) * kMarkerSpacing; m < z0 + kChunkLength; m += kMarkerSpacing)
       if (m > 0.0f) {
-        AddMarker(land[1].near, static_cast<int>(m));
-        AddMarker(land[1].far, static_cast<int>(m));
+        AddMarker(land[1].near, static_cast<int>(m), true);
+        AddMarker(land[1].far, static_cast<int>(m), false);
       }
     for (int i = 0; i < 3; ++i) {
       const glm::vec3 at(r.Range(-200.0f, 200.0f), r.Range(30.0f, 60.0f), r.Range(z0, z0 + kChunkLength));
