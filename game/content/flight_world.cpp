@@ -189,9 +189,13 @@ std::shared_ptr<const eng::Mesh> PropellerMesh() {
 constexpr float kGrassHalf = 500.0f;
 constexpr int kGrassPieces = 4;  // a side: the camera sees a few of the 16 pieces, the rest are culled
 
+// Beyond this distance of a piece's centre the lines are left out: a third of a metre wide, they
+// are under a pixel there, and such slivers cost the rasteriser more than whole rows.
+constexpr float kFarGrass = 280.0f;
+
 // The piece from (x0, z0) of the grass, `size` metres a side (its rows shaded by their place in the
-// whole square; the far edge's line belongs to the last piece).
-std::shared_ptr<const eng::Mesh> GrassMesh(float x0, float z0, float size, const std::string& name) {
+// whole square; the far edge's line belongs to the last piece), with its lines or without.
+std::shared_ptr<const eng::Mesh> GrassMesh(float x0, float z0, float size, const std::string& name, bool lines) {
   constexpr float kRow = kGridSpacing, kTile = 50.0f, kLine = 0.35f;
   const glm::vec4 light = Rgb(0.37f, 0.63f, 0.31f), dark = Rgb(0.345f, 0.6f, 0.29f), line = Rgb(0.3f, 0.53f, 0.26f);
   MeshBuilder b;
@@ -202,7 +206,7 @@ std::shared_ptr<const eng::Mesh> GrassMesh(float x0, float z0, float size, const
             row % 2 ? dark : light);
   }
   const bool lastColumn = x0 + size >= kGrassHalf;
-  for (float x = x0; x < x0 + size || (lastColumn && x <= kGrassHalf); x += kGridSpacing)
+  for (float x = x0; lines && (x < x0 + size || (lastColumn && x <= kGrassHalf)); x += kGridSpacing)
     for (float z = z0; z < z0 + size; z += kTile)
       b.Add(MeshShape::Floor, Placement({x, 0.02f, z + kTile / 2}, {}, {kLine / 10.0f, 1.0f, kTile / 10.0f}), line);
   return b.Build(name);
@@ -240,8 +244,9 @@ void BuildScenery() {
   for (int i = 0; i < kGrassPieces; ++i)
     for (int j = 0; j < kGrassPieces; ++j) {
       const std::string n = "Grass" + std::to_string(i * kGrassPieces + j);
-      Show(n, grass, GrassMesh(-kGrassHalf + piece * static_cast<float>(i), -kGrassHalf + piece * static_cast<float>(j), piece, n),
-           Material{"Grass", glm::vec4(1.0f)});
+      const float x0 = -kGrassHalf + piece * static_cast<float>(i), z0 = -kGrassHalf + piece * static_cast<float>(j);
+      SceneObject* o = Show(n, grass, GrassMesh(x0, z0, piece, n, true), Material{"Grass", glm::vec4(1.0f)});
+      o->GetComponent<MeshRenderer>()->SetFarMesh(GrassMesh(x0, z0, piece, n + "Far", false), kFarGrass);
     }
 
   SceneObject* scenery = SceneObject::Create("Scenery");
