@@ -10,7 +10,8 @@
 // the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
 // the frame is shown.
 //
-// Meshes go to the GPU once per Mesh::id() when their renderer is first active (in view or not)
+// Meshes go to the GPU once per Mesh::id() when their renderer is first active (in view or not;
+// a renderer's far mesh with it)
 // and are dropped when no renderer has had them for a few seconds; texts
 // are glyph quads from one cache texture. Colours are written as given (no gamma conversion). No pictures are
 // loaded on the desktop, so an image's sprite name is not looked up, and every text uses the UI
@@ -129,8 +130,8 @@ class GlRenderer final : public Renderer {
     float r, g, b, a;
     float kind, width, height;
   };
-  // A program switch costs the software rasteriser far more than a draw (about a tenth of a
-  // millisecond each), so the frame's UI is drawn in as few batches of one program as the order
+  // A program switch costs the software rasteriser far more than a draw (some 50 microseconds
+  // against 8 for a draw of the same program), so the frame's UI is drawn in as few batches of one program as the order
   // of overlapping items allows: an item joins the first batch of its program that comes at or
   // after the last batch holding an earlier item it overlaps.
   struct UiBatch {
