@@ -52,6 +52,13 @@ class DesktopTest : public eng::testing::WorldTest {
     env_.clear();
   }
 
+  // A renderer for the window, drawing the world's frames (null, logged, when it cannot start).
+  GlRenderer* InstallRenderer(DesktopWindow& window) {
+    auto renderer = GlRenderer::Create(window);
+    if (!renderer) return nullptr;
+    return static_cast<GlRenderer*>(world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(renderer)));
+  }
+
   std::string LogText() {
     std::string s;
     for (const auto& l : log().lines()) s += l.text + "\n";
@@ -96,10 +103,8 @@ TEST_F(DesktopTest, DrawsTheSceneFromTheCameraAndTheUiOnTop) {
   EXPECT_EQ(window->size(), glm::ivec2(540, 960));
   EXPECT_EQ(world().screenWidth(), 1080);
   EXPECT_NE(window->glVersion().find("Core Profile"), std::string::npos) << window->glVersion();
-  auto owned = GlRenderer::Create(*window);
-  ASSERT_TRUE(owned) << LogText();
-  GlRenderer* gl = owned.get();
-  world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(owned));
+  GlRenderer* gl = InstallRenderer(*window);
+  ASSERT_TRUE(gl) << LogText();
   if (std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) {
     EXPECT_EQ(gl->glyphs().fontPath(), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
   }
@@ -172,10 +177,8 @@ TEST_F(DesktopTest, DrawsTheSceneFromTheCameraAndTheUiOnTop) {
 TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
   auto window = DesktopWindow::Open(world(), {});
   ASSERT_TRUE(window) << LogText();
-  auto owned = GlRenderer::Create(*window);
-  ASSERT_TRUE(owned) << LogText();
-  GlRenderer* gl = owned.get();
-  world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(owned));
+  GlRenderer* gl = InstallRenderer(*window);
+  ASSERT_TRUE(gl) << LogText();
   eng::Environment& env = world().GetSystem<eng::RenderSystem>().environment();
   env.sky = true;
   env.skyTop = {0.0f, 0.2f, 1.0f};
@@ -247,10 +250,8 @@ TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
 TEST_F(DesktopTest, UiIsDrawnInBatchesOfOneProgramKeepingOverlapsInOrder) {
   auto window = DesktopWindow::Open(world(), {});
   ASSERT_TRUE(window) << LogText();
-  auto owned = GlRenderer::Create(*window);
-  ASSERT_TRUE(owned) << LogText();
-  GlRenderer* gl = owned.get();
-  world().GetSystem<eng::RenderSystem>().SetRenderer(std::move(owned));
+  GlRenderer* gl = InstallRenderer(*window);
+  ASSERT_TRUE(gl) << LogText();
   const glm::vec3 green(0.1f, 0.8f, 0.2f), white(1.0f), red(0.9f, 0.2f, 0.1f), blue(0.1f, 0.2f, 0.9f);
   BuildScene([&](eng::Scene&) {
     SceneObject::Create("Camera")->AddComponent<eng::Camera>()->background = glm::vec4(0, 0, 0, 1);
