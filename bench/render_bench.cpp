@@ -4,7 +4,9 @@
 // Reports per drawn frame: wall milliseconds, CPU milliseconds of this process (the rasteriser's
 // threads included; the X server's copy to its frame buffer is not), the share of one core that
 // makes at 60 frames a second, the draw calls, culled renderers and triangles of the 3D pass, and
-// the heap allocations of the frames in steady flight. The CPU time is also split by thread:
+// the heap allocations of the frames in steady flight. The frames in steady flight (the plane flying
+// before and after the frame) are also timed apart: the drag on the hill and the result screen
+// cost differently. The CPU time is also split by thread:
 // Mesa's rasteriser threads ("llvmpipe-N": pixels) and the others (the game, vertex work, setup).
 //
 // LP_NUM_THREADS (Mesa's rasteriser threads) is what the game's window chooses (1) unless set.
@@ -78,6 +80,7 @@ void BM_WindowedFlight(benchmark::State& state) {
 
   double wall = 0.0, cpu = 0.0, rasteriserCpu = 0.0, otherCpu = 0.0;
   long frames = 0, steadyFrames = 0, steadyAllocs = 0;
+  double steadyCpu = 0.0, steadyWall = 0.0;
   double draws = 0.0, uiDraws = 0.0, culled = 0.0, triangles = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -106,11 +109,14 @@ void BM_WindowedFlight(benchmark::State& state) {
       const long allocsBefore = bench::HeapAllocations();
       const double w0 = WallSeconds(), c0 = CpuSeconds();
       world->Tick(kFrame);  // runs the game and draws the frame into the window
-      wall += WallSeconds() - w0;
-      cpu += CpuSeconds() - c0;
+      const double frameWall = WallSeconds() - w0, frameCpu = CpuSeconds() - c0;
+      wall += frameWall;
+      cpu += frameCpu;
       // Steady flight: flying before and after the frame (the crash frame is an event of its own).
       if (wasFlying && flying()) {
         steadyAllocs += bench::HeapAllocations() - allocsBefore;
+        steadyCpu += frameCpu;
+        steadyWall += frameWall;
         ++steadyFrames;
       }
       const auto& stats = runner->renderer().lastStats();
@@ -141,8 +147,12 @@ void BM_WindowedFlight(benchmark::State& state) {
   state.counters["ui_draw_calls"] = uiDraws / n;
   state.counters["culled"] = culled / n;
   state.counters["triangles"] = triangles / n;
-  state.counters["allocs_per_steady_frame"] =
-      steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0.0;
+  const double steady = steadyFrames > 0 ? static_cast<double>(steadyFrames) : 1.0;
+  state.counters["flight_frames"] = static_cast<double>(steadyFrames);
+  state.counters["flight_wall_ms_per_frame"] = 1000.0 * steadyWall / steady;
+  state.counters["flight_cpu_ms_per_frame"] = 1000.0 * steadyCpu / steady;
+  state.counters["flight_core_share_at_60fps"] = steadyCpu / steady * 60.0;
+  state.counters["allocs_per_steady_frame"] = static_cast<double>(steadyAllocs) / steady;
 }
 
 }  // namespace

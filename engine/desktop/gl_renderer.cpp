@@ -583,8 +583,9 @@ void GlRenderer::DrawMeshPart(const Part& p, const glm::mat4& viewProjection) {
 }
 
 void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) {
-  // After the opaque scene, at the far plane: only the pixels nothing covers are shaded, and only
-  // the bands that reach above the horizon (below it the sky is the horizon's colour: the clear).
+  // Before the scene and without the depth test: only the bands that reach above the horizon
+  // (below it the sky is the horizon's colour: the clear). Shading the few sky pixels the scenery
+  // covers later costs the rasteriser less than testing every sky pixel's depth.
   const glm::mat4 inverse = glm::inverse(viewProjection);
   int first = 0, last = 0;
   if (!SkyBands(inverse, first, last)) return;
@@ -592,16 +593,11 @@ void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) 
   gl_.UniformMatrix4fv(skyProgram_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
   gl_.Uniform3f(skyProgram_.top, e.skyTop.r, e.skyTop.g, e.skyTop.b);
   gl_.Uniform3f(skyProgram_.horizon, e.skyHorizon.r, e.skyHorizon.g, e.skyHorizon.b);
-  gl_.DepthFunc(GL_LEQUAL);
-  gl_.DepthMask(GL_FALSE);
-  gl_.Disable(GL_CULL_FACE);
   gl_.Uniform1f(skyProgram_.rows, static_cast<float>(kSkyRows));
   gl_.BindVertexArray(skyVao_);
   gl_.DrawArrays(GL_TRIANGLE_STRIP, 2 * first, 2 * (last - first + 1));
   ++stats_.drawCalls;
-  gl_.DepthMask(GL_TRUE);
-  gl_.DepthFunc(GL_LESS);
-  gl_.Enable(GL_CULL_FACE);
+  usedNow_ = false;  // the next mesh part puts its program back
 }
 
 void GlRenderer::DrawScene(const FrameView& view) {
@@ -626,11 +622,12 @@ void GlRenderer::DrawScene(const FrameView& view) {
     gl_.Uniform3f(mesh_->fog, env.fogStart, env.fog() ? 1.0f / fogRange : 0.0f, env.fog() ? 1.0f : 0.0f);
     gl_.Uniform3f(mesh_->fogColour, fogColour.r, fogColour.g, fogColour.b);
   }
+  gl_.Disable(GL_BLEND);
+  if (env.sky) DrawSky(env, viewProjection);
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LESS);
   gl_.Enable(GL_CULL_FACE);
   gl_.CullFace(GL_BACK);
-  gl_.Disable(GL_BLEND);
   gl_.DepthMask(GL_TRUE);
 
   opaque_.clear();
@@ -669,10 +666,6 @@ void GlRenderer::DrawScene(const FrameView& view) {
   gl_.FrontFace(GL_CCW);
 
   DrawLines(view, viewProjection, false);
-  if (env.sky) {
-    DrawSky(env, viewProjection);
-    usedNow_ = false;  // the next mesh part puts its program back
-  }
 
   if (!blended_.empty() || !view.lines.empty()) {
     gl_.Enable(GL_BLEND);
