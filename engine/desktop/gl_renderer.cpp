@@ -594,6 +594,8 @@ void GlRenderer::DrawSky(const Environment& e, const glm::mat4& viewProjection) 
   gl_.Uniform3f(skyProgram_.top, e.skyTop.r, e.skyTop.g, e.skyTop.b);
   gl_.Uniform3f(skyProgram_.horizon, e.skyHorizon.r, e.skyHorizon.g, e.skyHorizon.b);
   gl_.Uniform1f(skyProgram_.rows, static_cast<float>(kSkyRows));
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_CULL_FACE);
   gl_.BindVertexArray(skyVao_);
   gl_.DrawArrays(GL_TRIANGLE_STRIP, 2 * first, 2 * (last - first + 1));
   ++stats_.drawCalls;
