@@ -37,7 +37,6 @@ class MeshRenderer : public Behaviour {
     farDistance_ = distance;
   }
   const std::shared_ptr<const Mesh>& farMesh() const { return farMesh_; }
-  float farDistance() const { return farDistance_; }
   // The mesh drawn from a camera at `camera` (world space) when the object's local-to-world
   // matrix is `model`; null when there is no mesh.
   const Mesh* MeshSeenFrom(const glm::vec3& camera, const glm::mat4& model) const;
