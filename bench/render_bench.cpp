@@ -81,6 +81,7 @@ void BM_WindowedFlight(benchmark::State& state) {
   double wall = 0.0, cpu = 0.0, rasteriserCpu = 0.0, otherCpu = 0.0;
   long frames = 0, steadyFrames = 0, steadyAllocs = 0;
   double steadyCpu = 0.0, steadyWall = 0.0;
+  const auto flying = [] { return Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying; };
   double draws = 0.0, uiDraws = 0.0, culled = 0.0, triangles = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -104,7 +105,6 @@ void BM_WindowedFlight(benchmark::State& state) {
     state.ResumeTiming();
     const ThreadSeconds threads0 = ThreadCpu();
     while (!pilot.finished()) {
-      const auto flying = [] { return Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying; };
       const bool wasFlying = flying();
       const long allocsBefore = bench::HeapAllocations();
       const double w0 = WallSeconds(), c0 = CpuSeconds();

@@ -131,9 +131,9 @@ class GlRenderer final : public Renderer {
     float kind, width, height;
   };
   // A program switch costs the software rasteriser far more than a draw (some 50 microseconds
-  // against 8 for a draw of the same program), so the frame's UI is drawn in as few batches of one program as the order
-  // of overlapping items allows: an item joins the first batch of its program that comes at or
-  // after the last batch holding an earlier item it overlaps.
+  // against 8 for a draw of the same program), so the frame's UI is drawn in as few batches of one
+  // program as the order of overlapping items allows: an item joins the first batch of its program
+  // that comes at or after the last batch holding an earlier item it overlaps.
   struct UiBatch {
     int program;
     std::size_t first, count;  // vertices in uiOrdered_
