@@ -209,16 +209,21 @@ void SceneObject::SetLocalScale(const glm::vec3& s) {
   MarkPoseChanged();
 }
 
-glm::mat4 SceneObject::localToWorld() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+const glm::mat4& SceneObject::WorldMatrix() const {
+  const std::uint64_t v = poseVersion();
+  if (v != worldVersion_) {
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(glm::mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->WorldMatrix() * m : m;
+    worldVersion_ = v;
+  }
+  return world_;
 }
 
 glm::mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 glm::vec3 SceneObject::position() const {
-  return parent_ ? glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+  return parent_ ? glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
 }
 
 void SceneObject::SetPosition(const glm::vec3& p) {

@@ -95,7 +95,8 @@ class SceneObject final : public Object {
   void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
   void Translate(const glm::vec3& delta, Space space = Space::Self);
   void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
-  glm::mat4 localToWorld() const;
+  // Kept from the last call and made again only after a pose in the parent chain changed.
+  glm::mat4 localToWorld() const { return WorldMatrix(); }
   glm::mat4 worldToLocal() const;
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
@@ -165,6 +166,7 @@ class SceneObject final : public Object {
   void Attach(std::unique_ptr<Component> c);
   void SetSceneRecursive(Scene* scene);
   void MarkPoseChanged() { poseVersion_ = ++poseCounter_; }
+  const glm::mat4& WorldMatrix() const;
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -186,6 +188,11 @@ class SceneObject final : public Object {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   std::uint64_t poseVersion_ = 0;
+  // The local-to-world matrix as of chain version `worldVersion_` (see poseVersion()). Every pose
+  // write, reparenting included, gives its object a version above all before it, so an unchanged
+  // chain version means an unchanged matrix. Made by the same arithmetic as without the cache.
+  mutable glm::mat4 world_{1.0f};
+  mutable std::uint64_t worldVersion_ = ~std::uint64_t{0};  // none made yet
   inline static std::uint64_t poseCounter_ = 0;  // the newest pose version given out
 };
 

@@ -18,6 +18,13 @@ MeshRenderer::~MeshRenderer() {
   if (link_.system) link_.system->Remove(this);
 }
 
+void MeshRenderer::SetMesh(std::shared_ptr<const Mesh> mesh) {
+  const bool had = mesh_ != nullptr;
+  mesh_ = std::move(mesh);
+  // Whether it is drawn at all changed: the system's list as a backend sees it changed.
+  if (link_.system && had != (mesh_ != nullptr)) ++link_.system->meshListVersion_;
+}
+
 void MeshRenderer::SetMaterial(std::size_t index, const Material& material) {
   if (index >= materials_.size()) materials_.resize(index + 1, Material::Default());
   materials_[index] = material;

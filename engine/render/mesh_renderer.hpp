@@ -26,8 +26,8 @@ class MeshRenderer : public Behaviour {
 
   // Null draws nothing.
   const std::shared_ptr<const Mesh>& mesh() const { return mesh_; }
-  void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
-  void SetShape(MeshShape shape) { mesh_ = Mesh::Primitive(shape); }
+  void SetMesh(std::shared_ptr<const Mesh> mesh);
+  void SetShape(MeshShape shape) { SetMesh(Mesh::Primitive(shape)); }
 
   // A cheaper mesh drawn instead where the centre of mesh()'s bounds is more than `distance` world
   // units from the camera: scenery far away, where fewer faces look the same. It takes the same

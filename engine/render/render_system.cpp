@@ -43,8 +43,14 @@ void RenderSystem::Unlink(std::vector<T*>& list, T* item) {
 
 void RenderSystem::Add(Camera* camera) { Link(cameras_, camera); }
 void RenderSystem::Remove(Camera* camera) { Unlink(cameras_, camera); }
-void RenderSystem::Add(MeshRenderer* renderer) { Link(meshes_, renderer); }
-void RenderSystem::Remove(MeshRenderer* renderer) { Unlink(meshes_, renderer); }
+void RenderSystem::Add(MeshRenderer* renderer) {
+  Link(meshes_, renderer);
+  ++meshListVersion_;
+}
+void RenderSystem::Remove(MeshRenderer* renderer) {
+  Unlink(meshes_, renderer);
+  ++meshListVersion_;
+}
 void RenderSystem::Add(LineStripRenderer* renderer) { Link(lines_, renderer); }
 void RenderSystem::Remove(LineStripRenderer* renderer) { Unlink(lines_, renderer); }
 
@@ -68,10 +74,12 @@ void RenderSystem::Render(World& world) {
     view.view = cam->viewMatrix();
     view.projection = cam->projectionMatrix();
     view.background = cam->background;
-    const glm::vec3 eye = cam->object()->position();
+  }
+  if (view.camera && renderer_->drawsMeshes()) {
+    const glm::vec3 eye = view.camera->object()->position();
     for (const MeshRenderer* m : meshes_) {
       if (!m->mesh()) continue;
-      const glm::mat4 model = m->object()->localToWorld();
+      const glm::mat4 model = m->object()->localToWorld();  // cached until a pose in its chain changes
       meshDraws_.push_back({m, m->MeshSeenFrom(eye, model), model});
     }
     for (const LineStripRenderer* l : lines_)

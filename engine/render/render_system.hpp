@@ -6,6 +6,7 @@
 // they stop, so a frame walks only what is visible and allocates nothing once the lists have grown.
 // The system is made on first use (World::GetSystem<RenderSystem>()) with a NullRenderer; the
 // desktop runner installs its OpenGL backend with SetRenderer.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ class RenderSystem final : public System {
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
   const std::vector<LineStripRenderer*>& lineRenderers() const { return lines_; }
+  // Changes whenever meshRenderers() or the mesh of one of them changes.
+  std::uint64_t meshListVersion() const { return meshListVersion_; }
 
   void Render(World& world) override;
 
@@ -61,6 +64,7 @@ class RenderSystem final : public System {
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> meshes_;
   std::vector<LineStripRenderer*> lines_;
+  std::uint64_t meshListVersion_ = 0;
   // Reused every frame.
   std::vector<MeshDraw> meshDraws_;
   std::vector<LineDraw> lineDraws_;

@@ -1,8 +1,9 @@
 #pragma once
 // The drawing backend behind the render system, and the null backend for headless runs and tests.
 //
-// Each frame the render system gathers a FrameView (the main camera's matrices and every active,
-// enabled renderer with its world matrix) and hands it to the backend. A backend draws the 3D
+// Each frame the render system gathers a FrameView (the main camera's matrices and, for a backend
+// that draws meshes, every active, enabled renderer with its world matrix) and hands it to the
+// backend. A backend draws the 3D
 // items from the camera, then its screen-space layers (the desktop's OpenGL backend draws the UI
 // canvases it finds in the world), then presents.
 #include <cstdint>
@@ -60,9 +61,11 @@ struct FrameView {
   glm::mat4 projection{1.0f};
   glm::vec4 background{0.0f, 0.0f, 0.0f, 1.0f};  // the camera's, black without one
   const Environment* environment = nullptr;        // never null during DrawFrame
-  std::span<const MeshDraw> meshes;              // empty without a camera
+  std::span<const MeshDraw> meshes;              // empty without a camera or when not drawsMeshes()
   std::span<const LineDraw> lines;
 };
+
+class RenderSystem;
 
 class Renderer {
  public:
@@ -70,12 +73,18 @@ class Renderer {
   // Main thread, once per frame at the render point of the frame loop. Must not create, destroy,
   // enable or disable renderers or cameras.
   virtual void DrawFrame(World& world, const FrameView& view) = 0;
+  // False for a backend that draws no meshes: the system then gathers no draw items (world
+  // matrices, near or far meshes) for it, and FrameView::meshes and lines stay empty.
+  virtual bool drawsMeshes() const { return true; }
 };
 
-// Draws nothing; remembers what the last frame would have drawn.
+// Draws nothing; remembers what the last frame would have drawn. It asks for no draw items: the
+// renderers of the last frame are copied from the system's list only when that list changed, so a
+// steady headless frame costs nothing per renderer.
 class NullRenderer final : public Renderer {
  public:
   void DrawFrame(World& world, const FrameView& view) override;
+  bool drawsMeshes() const override { return false; }
 
   // Frames drawn so far.
   std::uint64_t frames() const { return frames_; }
@@ -94,6 +103,10 @@ class NullRenderer final : public Renderer {
   Ref<Camera> lastCamera_;
   std::vector<Ref<MeshRenderer>> lastMeshes_;
   std::size_t lastLineCount_ = 0;
+  // What lastMeshes_ was copied from: the system's list version, and whether a camera saw it.
+  std::uint64_t seenVersion_ = ~std::uint64_t{0};
+  bool seenCamera_ = false;
+  const RenderSystem* system_ = nullptr;
 };
 
 }  // namespace eng

@@ -1,6 +1,9 @@
 #include "game/ads/ad_mgr.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "engine/core/core.hpp"
 #include "engine/core/resources.hpp"
@@ -22,7 +25,7 @@ namespace ORV::ADFrame {
 
 namespace {
 
-std::string Answer(bool yes) { return yes ? "yes" : "no"; }
+const char* Answer(bool yes) { return yes ? "yes" : "no"; }
 
 }  // namespace
 
@@ -201,29 +204,34 @@ bool ADMgr::DropUninitialised(const char* request) {
 void ADMgr::ShowBanner() {
   if (DropUninitialised("banner")) return;
   const bool allowed = CurLimit->CanShowBanner();
-  AdTrace::Begin("banner", CurLimitName, "CanShowBanner -> " + Answer(allowed));
+  // The trace's texts are made only while it is on: the loops call this in steady frames.
+  if (AdTrace::Enabled()) AdTrace::Begin("banner", CurLimitName, std::string("CanShowBanner -> ") + Answer(allowed));
   if (allowed) CurSDK->ShowBannerAd();
   AdTrace::End();
 }
 
 void ADMgr::ShowNative(NativeType _nativeType, bool _hasEyeTip) {
   (void)_hasEyeTip;  // every caller passes false and nothing reads it
-  eng::Log::Info("ORV_AD_Frame " + ToString(_nativeType) + " Native ");
+  // Written into a buffer of its own: the native loop runs in steady frames, which allocate nothing.
+  const std::string type = ToString(_nativeType);  // a short name, kept inline
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "ORV_AD_Frame %s Native ", type.c_str());
+  eng::Log::Info(std::string_view(line, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))));
   if (DropUninitialised("native")) return;
-  const std::string request = "native " + ToString(_nativeType);
+  const bool trace = AdTrace::Enabled();
   if (_nativeType != NativeType::Other) {
-    AdTrace::Begin(request, CurLimitName, "Result: requested without the rules");
+    if (trace) AdTrace::Begin("native " + type, CurLimitName, "Result: requested without the rules");
     CurSDK->ShowNativeAd(_nativeType);
     AdTrace::End();
     return;
   }
   if (Platform == ::Platform::HuaweiRpkTest) {
-    AdTrace::Begin(request, CurLimitName, "HuaweiRpkTest: never requested");
+    if (trace) AdTrace::Begin("native " + type, CurLimitName, "HuaweiRpkTest: never requested");
     AdTrace::End();
     return;
   }
   const bool allowed = CurLimit->CanShowOtherNative();
-  AdTrace::Begin(request, CurLimitName, "CanShowOtherNative -> " + Answer(allowed));
+  if (trace) AdTrace::Begin("native " + type, CurLimitName, std::string("CanShowOtherNative -> ") + Answer(allowed));
   if (allowed) CurSDK->ShowNativeAd(_nativeType);
   AdTrace::End();
 }

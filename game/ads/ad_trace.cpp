@@ -25,6 +25,8 @@ State& S() {
 bool AdTrace::Enabled() { return eng::Config::Bool(kSetting, false); }
 
 void AdTrace::Begin(std::string_view request, std::string_view rules, std::string_view decision) {
+  // Off: no record is opened, so Sent and End do nothing either (and allocate nothing).
+  if (!Enabled()) return;
   State& s = S();
   s.open = true;
   s.line = std::string(request) + " | rules " + std::string(rules) + " | " + std::string(decision);

@@ -6,7 +6,8 @@
 //   [ad-trace] banner | rules NomalADLimit | CanShowBanner -> yes | HUAWEICommon(3) sent 303
 //
 // The manager opens a record (Begin), the adapter says what it sent (Sent), the manager writes the
-// line (End). The last lines are kept for a panel. Main thread only.
+// line (End). While the trace is off none of them builds a text (callers should not either: the ad
+// loops run in steady frames). The last lines are kept for a panel. Main thread only.
 #include <deque>
 #include <string>
 #include <string_view>

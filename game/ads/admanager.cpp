@@ -26,10 +26,12 @@ C* Vendor(C* component, const char* name, const char* request) {
 }
 
 void TraceCommon(const char* vendor, int base, int eventid) {
+  if (!AdTrace::Enabled()) return;  // the ad loops come here in steady frames: no text while off
   AdTrace::Sent(std::string(vendor) + "Common(" + std::to_string(eventid) + ") sent " + std::to_string(base + eventid));
 }
 
 void TraceNoChannel() {
+  if (!AdTrace::Enabled()) return;
   AdTrace::Sent("channel " + std::to_string(PlatformMessage::mChannel) + " has no advert requests, nothing sent");
 }
 

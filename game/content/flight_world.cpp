@@ -1,7 +1,10 @@
 #include "game/content/flight_world.hpp"
 
 #include <cmath>
+#include <compare>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,18 @@ class Scatter {
 };
 
 glm::vec4 Rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
+
+// Everything the generated scenery depends on. The same values give the same meshes, so they are
+// made once per process and kept: a restart of the play scene builds and uploads nothing again
+// (a backend keeps its GPU copy by mesh id).
+struct SceneryKey {
+  std::uint32_t seed = 20261223u;
+  float startZ = kSceneryStartZ, endZ = kSceneryEndZ, chunkLength = kChunkLength, markerSpacing = kMarkerSpacing;
+  float gridSpacing = kGridSpacing;
+  float grassHalf = 500.0f;  // the grass is a square of twice this a side, metres
+  int grassPieces = 4;       // a side: the camera sees a few of the 16 pieces, the rest are culled
+  auto operator<=>(const SceneryKey&) const = default;
+};
 
 // A looks-only object showing one merged mesh.
 SceneObject* Show(const std::string& name, SceneObject* parent, std::shared_ptr<const eng::Mesh> mesh,
@@ -183,20 +198,19 @@ std::shared_ptr<const eng::Mesh> PropellerMesh() {
   return b.Build("Propeller");
 }
 
-// A square kilometre of grass, its grid drawn into the mesh: rows 10 m deep across the flight
-// line in two shades, cut into 50 m tiles (cheap to clip), and a pale line every 10 m along it.
-// Geometry instead of a per-pixel pattern: the software rasteriser pays for every pixel's work.
-constexpr float kGrassHalf = 500.0f;
-constexpr int kGrassPieces = 4;  // a side: the camera sees a few of the 16 pieces, the rest are culled
-
 // Beyond this distance of a piece's centre the lines are left out: a third of a metre wide, they
 // are under a pixel there, and such slivers cost the rasteriser more than whole rows.
 constexpr float kFarGrass = 280.0f;
 
-// The piece from (x0, z0) of the grass, `size` metres a side (its rows shaded by their place in the
-// whole square; the far edge's line belongs to the last piece), with its lines or without.
-std::shared_ptr<const eng::Mesh> GrassMesh(float x0, float z0, float size, const std::string& name, bool lines) {
-  constexpr float kRow = kGridSpacing, kTile = 50.0f, kLine = 0.35f;
+// A square kilometre of grass, its grid drawn into the mesh: rows 10 m deep across the flight
+// line in two shades, cut into 50 m tiles (cheap to clip), and a pale line every 10 m along it.
+// Geometry instead of a per-pixel pattern: the software rasteriser pays for every pixel's work.
+// The piece from (x0, z0), `size` metres a side (its rows shaded by their place in the whole
+// square; the far edge's line belongs to the last piece), with its lines or without.
+std::shared_ptr<const eng::Mesh> GrassMesh(const SceneryKey& key, float x0, float z0, float size, const std::string& name,
+                                           bool lines) {
+  const float kRow = key.gridSpacing, kGrassHalf = key.grassHalf;  // m
+  constexpr float kTile = 50.0f, kLine = 0.35f;
   const glm::vec4 light = Rgb(0.37f, 0.63f, 0.31f), dark = Rgb(0.345f, 0.6f, 0.29f), line = Rgb(0.3f, 0.53f, 0.26f);
   MeshBuilder b;
   for (float z = z0; z < z0 + size; z += kRow) {
@@ -206,7 +220,7 @@ std::shared_ptr<const eng::Mesh> GrassMesh(float x0, float z0, float size, const
             row % 2 ? dark : light);
   }
   const bool lastColumn = x0 + size >= kGrassHalf;
-  for (float x = x0; lines && (x < x0 + size || (lastColumn && x <= kGrassHalf)); x += kGridSpacing)
+  for (float x = x0; lines && (x < x0 + size || (lastColumn && x <= kGrassHalf)); x += key.gridSpacing)
     for (float z = z0; z < z0 + size; z += kTile)
       b.Add(MeshShape::Floor, Placement({x, 0.02f, z + kTile / 2}, {}, {kLine / 10.0f, 1.0f, kTile / 10.0f}), line);
   return b.Build(name);
@@ -215,6 +229,81 @@ std::shared_ptr<const eng::Mesh> GrassMesh(float x0, float z0, float size, const
 // Scenery is kept in three strips along the flight line (left, middle, right) so that the narrow
 // upright view culls the strips it does not see.
 int Strip(float x) { return x < -40.0f ? 0 : x > 40.0f ? 2 : 1; }
+
+// ---- the valley's meshes, once per process ------------------------------------------------------
+
+// One looks-only object of the scenery: its name, its meshes near and from afar.
+struct ScenePiece {
+  std::string name;
+  std::shared_ptr<const eng::Mesh> near, far;
+  bool cloud = false;  // drawn unlit with the clouds' material
+};
+
+struct SceneryMeshes {
+  std::vector<ScenePiece> grass;   // the grass pieces, children of the grass that follows the camera
+  std::vector<ScenePiece> pieces;  // land and clouds by chunk and strip, children of "Scenery"
+};
+
+SceneryMeshes MakeScenery(const SceneryKey& key) {
+  SceneryMeshes out;
+  const float piece = 2.0f * key.grassHalf / static_cast<float>(key.grassPieces);
+  for (int i = 0; i < key.grassPieces; ++i)
+    for (int j = 0; j < key.grassPieces; ++j) {
+      const std::string n = "Grass" + std::to_string(i * key.grassPieces + j);
+      const float x0 = -key.grassHalf + piece * static_cast<float>(i), z0 = -key.grassHalf + piece * static_cast<float>(j);
+      out.grass.push_back({n, GrassMesh(key, x0, z0, piece, n, true), GrassMesh(key, x0, z0, piece, n + "Far", false), false});
+    }
+
+  Scatter r(key.seed);
+  const auto keep = [&out](Looks& looks, const std::string& name, bool cloud) {
+    if (looks.empty()) return;
+    std::shared_ptr<const eng::Mesh> near = looks.near.Build(name);
+    out.pieces.push_back({name, std::move(near), looks.far.Build(name + "Far"), cloud});
+  };
+  int chunk = 0;
+  for (float z0 = key.startZ; z0 < key.endZ; z0 += key.chunkLength, ++chunk) {
+    Looks land[3], sky[3];
+    const auto foot = [](float x, float z) { return glm::vec3(x, GroundHeightAt(x, z), z); };
+    for (int i = 0; i < 34; ++i) {
+      // Denser near the flight line, where passing trees show the speed best.
+      const float side = r.Next() < 0.5f ? -1.0f : 1.0f;
+      const float x = side * (11.0f + 150.0f * r.Next() * r.Next());
+      const float z = r.Range(z0, z0 + key.chunkLength);
+      if (!OnLaunchHill(x, z)) AddTree(land[Strip(x)], r, foot(x, z));
+    }
+    for (int i = 0; i < 6; ++i) {
+      const float x = r.Range(-120.0f, 120.0f), z = r.Range(z0, z0 + key.chunkLength);
+      if (std::fabs(x) > 16.0f && !OnLaunchHill(x, z)) AddRock(land[Strip(x)], r, foot(x, z));
+    }
+    for (int i = 0; i < 10; ++i) {
+      const float x = r.Range(-90.0f, 90.0f), z = r.Range(z0, z0 + key.chunkLength);
+      if (std::fabs(x) > 9.0f && !OnLaunchHill(x, z)) AddBush(land[Strip(x)], r, foot(x, z));
+    }
+    for (float m = std::ceil(z0 / key.markerSpacing) * key.markerSpacing; m < z0 + key.chunkLength; m += key.markerSpacing)
+      if (m > 0.0f) {
+        AddMarker(land[1].near, static_cast<int>(m), true);
+        AddMarker(land[1].far, static_cast<int>(m), false);
+      }
+    for (int i = 0; i < 3; ++i) {
+      const glm::vec3 at(r.Range(-200.0f, 200.0f), r.Range(30.0f, 60.0f), r.Range(z0, z0 + key.chunkLength));
+      AddCloud(sky[Strip(at.x)], r, at);
+    }
+    for (int strip = 0; strip < 3; ++strip) {
+      const std::string n = std::to_string(chunk) + "LMR"[strip];
+      keep(land[strip], "Land" + n, false);
+      keep(sky[strip], "Clouds" + n, true);
+    }
+  }
+  return out;
+}
+
+// Main thread (scenes are built there). Kept for the process: a handful of keys at most.
+const SceneryMeshes& SceneryFor(const SceneryKey& key) {
+  static std::map<SceneryKey, SceneryMeshes> made;
+  auto it = made.find(key);
+  if (it == made.end()) it = made.emplace(key, MakeScenery(key)).first;
+  return it->second;
+}
 
 }  // namespace
 
@@ -236,71 +325,35 @@ void SetUpSky(eng::World& world) {
 }
 
 void BuildScenery() {
+  const SceneryMeshes& meshes = SceneryFor(SceneryKey{});
   // The grass the camera sees; the valley's collider is the "Ground" object of the play scene.
   SceneObject* grass = SceneObject::Create("GrassLook");
   grass->SetPosition(glm::vec3(0.0f, kGroundHeight, 0.0f));
   grass->AddComponent<FollowCameraGround>();
-  constexpr float piece = 2.0f * kGrassHalf / kGrassPieces;
-  for (int i = 0; i < kGrassPieces; ++i)
-    for (int j = 0; j < kGrassPieces; ++j) {
-      const std::string n = "Grass" + std::to_string(i * kGrassPieces + j);
-      const float x0 = -kGrassHalf + piece * static_cast<float>(i), z0 = -kGrassHalf + piece * static_cast<float>(j);
-      SceneObject* o = Show(n, grass, GrassMesh(x0, z0, piece, n, true), Material{"Grass", glm::vec4(1.0f)});
-      o->GetComponent<MeshRenderer>()->SetFarMesh(GrassMesh(x0, z0, piece, n + "Far", false), kFarGrass);
-    }
+  const Material grassLook{"Grass", glm::vec4(1.0f)};
+  for (const ScenePiece& p : meshes.grass) {
+    SceneObject* o = Show(p.name, grass, p.near, grassLook);
+    o->GetComponent<MeshRenderer>()->SetFarMesh(p.far, kFarGrass);
+  }
 
   SceneObject* scenery = SceneObject::Create("Scenery");
-  Scatter r(20261223u);
   const Material plain{"Scenery", glm::vec4(1.0f)};
   Material cloudLook{"Cloud", glm::vec4(1.0f)};
   cloudLook.unlit = true;
-  const auto show = [scenery](Looks& looks, const std::string& name, const Material& material) {
-    if (looks.empty()) return;
-    SceneObject* o = Show(name, scenery, looks.near.Build(name), material);
-    o->GetComponent<MeshRenderer>()->SetFarMesh(looks.far.Build(name + "Far"), kFarScenery);
-  };
-  int chunk = 0;
-  for (float z0 = kSceneryStartZ; z0 < kSceneryEndZ; z0 += kChunkLength, ++chunk) {
-    Looks land[3], sky[3];
-    const auto foot = [](float x, float z) { return glm::vec3(x, GroundHeightAt(x, z), z); };
-    for (int i = 0; i < 34; ++i) {
-      // Denser near the flight line, where passing trees show the speed best.
-      const float side = r.Next() < 0.5f ? -1.0f : 1.0f;
-      const float x = side * (11.0f + 150.0f * r.Next() * r.Next());
-      const float z = r.Range(z0, z0 + kChunkLength);
-      if (!OnLaunchHill(x, z)) AddTree(land[Strip(x)], r, foot(x, z));
-    }
-    for (int i = 0; i < 6; ++i) {
-      const float x = r.Range(-120.0f, 120.0f), z = r.Range(z0, z0 + kChunkLength);
-      if (std::fabs(x) > 16.0f && !OnLaunchHill(x, z)) AddRock(land[Strip(x)], r, foot(x, z));
-    }
-    for (int i = 0; i < 10; ++i) {
-      const float x = r.Range(-90.0f, 90.0f), z = r.Range(z0, z0 + kChunkLength);
-      if (std::fabs(x) > 9.0f && !OnLaunchHill(x, z)) AddBush(land[Strip(x)], r, foot(x, z));
-    }
-    for (float m = std::ceil(z0 / kMarkerSpacing) * kMarkerSpacing; m < z0 + kChunkLength; m += kMarkerSpacing)
-      if (m > 0.0f) {
-        AddMarker(land[1].near, static_cast<int>(m), true);
-        AddMarker(land[1].far, static_cast<int>(m), false);
-      }
-    for (int i = 0; i < 3; ++i) {
-      const glm::vec3 at(r.Range(-200.0f, 200.0f), r.Range(30.0f, 60.0f), r.Range(z0, z0 + kChunkLength));
-      AddCloud(sky[Strip(at.x)], r, at);
-    }
-    for (int strip = 0; strip < 3; ++strip) {
-      const std::string n = std::to_string(chunk) + "LMR"[strip];
-      show(land[strip], "Land" + n, plain);
-      show(sky[strip], "Clouds" + n, cloudLook);
-    }
+  for (const ScenePiece& p : meshes.pieces) {
+    SceneObject* o = Show(p.name, scenery, p.near, p.cloud ? cloudLook : plain);
+    o->GetComponent<MeshRenderer>()->SetFarMesh(p.far, kFarScenery);
   }
 }
 
 void DressBiplane(SceneObject& plane) {
   if (auto* renderer = plane.GetComponent<MeshRenderer>()) {
-    renderer->SetMesh(BiplaneBody());
+    static const std::shared_ptr<const eng::Mesh> body = BiplaneBody();  // made once per process, as the scenery
+    renderer->SetMesh(body);
     renderer->SetMaterials({Material{"Biplane", glm::vec4(1.0f)}});
   }
-  SceneObject* prop = Show("Propeller", &plane, PropellerMesh(), Material{"Propeller", glm::vec4(1.0f)});
+  static const std::shared_ptr<const eng::Mesh> propeller = PropellerMesh();
+  SceneObject* prop = Show("Propeller", &plane, propeller, Material{"Propeller", glm::vec4(1.0f)});
   prop->SetLocalPosition(glm::vec3(0.0f, 0.0f, 1.38f));
   prop->AddComponent<Propeller>();
 
