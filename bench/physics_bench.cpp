@@ -20,6 +20,11 @@
 // alternate between the two; each is timed by the thread's CPU clock. engine_share is the engine's
 // time over the bare world's, minus one; same_trajectory is 1 when both end with the plane at the
 // same pose, to the bit.
+//
+// BM_RestingBodies/N is BM_EngineShare's fair scene with N boxes resting on the ground beside the
+// flight line (asleep after their first seconds, each touching the ground), in both worlds;
+// BM_LooksOnlyObjects/N the fair scene with N objects that only show a mesh (no body, no collider)
+// in the engine, headless, against the bare world without them.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
@@ -40,6 +45,7 @@
 #include "engine/core/core.hpp"
 #include "engine/physics/lock_constraint.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/render.hpp"
 
 namespace {
 
@@ -166,6 +172,35 @@ const Part kParts[] = {
 const glm::vec3 kPlaneSize{0.6f, 0.4f, 2.0f};
 const glm::vec3 kGroundAt{0.0f, -0.5f, 900.0f};
 const glm::vec3 kGroundSize{400.0f, 1.0f, 2000.0f};
+const glm::vec3 kRestingSize{0.5f, 0.5f, 0.5f};
+
+// Where resting box i of n stands: on the ground, in rows beside the flight line (x 40..190 m).
+glm::vec3 RestingAt(int i, int n) {
+  const int across = 25;
+  const int rows = std::max(1, (n + across - 1) / across);
+  const float dz = std::min(5.0f, 1900.0f / static_cast<float>(rows));
+  return {40.0f + 6.0f * static_cast<float>(i % across), 0.5f * kRestingSize.y,
+          -90.0f + dz * static_cast<float>(i / across)};
+}
+
+// N boxes resting on the ground, as bodies of their own (sleeping allowed).
+void AddRestingBodies(int n) {
+  for (int i = 0; i < n; ++i) {
+    eng::SceneObject* o = eng::SceneObject::Create("resting");
+    o->SetPosition(RestingAt(i, n));
+    o->AddComponent<eng::RigidBody>(1.0f);
+    o->AddComponent<eng::BoxCollider>(kRestingSize);
+  }
+}
+
+// N objects that only show a box (the null backend draws nothing).
+void AddLooksOnly(int n) {
+  for (int i = 0; i < n; ++i) {
+    eng::SceneObject* o = eng::SceneObject::Create("look");
+    o->SetPosition(RestingAt(i, n));
+    o->AddComponent<eng::MeshRenderer>();
+  }
+}
 
 // Builds the comparison scene in the current world; returns the flight behaviour.
 Flight* BuildScene(bool fair = false) {
@@ -196,7 +231,7 @@ Flight* BuildScene(bool fair = false) {
 // The same flight as a bare Bullet world: what the engine's physics frame is compared with.
 class BareFlight {
  public:
-  explicit BareFlight(bool fair) : fair_(fair) {
+  explicit BareFlight(bool fair, int resting = 0) : fair_(fair) {
     broadphase_.m_deferedcollide = true;
     world_.setGravity(btVector3(0, -9.81f, 0));
     world_.setForceUpdateAllAabbs(false);
@@ -209,6 +244,10 @@ class BareFlight {
       partLocal_[i] = btTransform(btQuaternion::getIdentity(), Bt(kParts[i].at));
       parts_[i] = MakeBody(kParts[i].size, 1.0f, kStart + kParts[i].at, &partShapes_[i]);
     }
+    // The engine's resting bodies enter after the plane's, before the ground's collider.
+    restingShapes_.resize(static_cast<std::size_t>(resting));
+    for (int i = 0; i < resting; ++i)
+      resting_.push_back(MakeBody(kRestingSize, 1.0f, RestingAt(i, resting), &restingShapes_[static_cast<std::size_t>(i)], true));
     groundShape_ = std::make_unique<btBoxShape>(Bt(0.5f * kGroundSize));
     ground_.setCollisionShape(groundShape_.get());
     ground_.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(kGroundAt)));
@@ -228,6 +267,7 @@ class BareFlight {
   ~BareFlight() {
     for (auto& j : joints_) world_.removeConstraint(j.get());
     for (auto& b : parts_) world_.removeRigidBody(b.get());
+    for (auto& b : resting_) world_.removeRigidBody(b.get());
     world_.removeRigidBody(plane_.get());
     world_.removeCollisionObject(&ground_);
   }
@@ -271,7 +311,7 @@ class BareFlight {
   }
 
   std::unique_ptr<btRigidBody> MakeBody(const glm::vec3& size, float mass, const glm::vec3& at,
-                                        std::unique_ptr<btBoxShape>* shape) {
+                                        std::unique_ptr<btBoxShape>* shape, bool canSleep = false) {
     *shape = std::make_unique<btBoxShape>(Bt(0.5f * size));
     btVector3 inertia;
     (*shape)->calculateLocalInertia(mass, inertia);
@@ -281,7 +321,7 @@ class BareFlight {
     b->setInterpolationWorldTransform(b->getWorldTransform());
     b->setDamping(0.0f, 1.0f - std::exp(-0.05f));
     b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-    if (fair_) b->forceActivationState(DISABLE_DEACTIVATION);
+    if (fair_ && !canSleep) b->forceActivationState(DISABLE_DEACTIVATION);
     world_.addRigidBody(b.get());
     return b;
   }
@@ -363,6 +403,8 @@ class BareFlight {
   btCollisionObject ground_;
   std::unique_ptr<btRigidBody> plane_;
   std::array<std::unique_ptr<btRigidBody>, 5> parts_;
+  std::vector<std::unique_ptr<btBoxShape>> restingShapes_;
+  std::vector<std::unique_ptr<btRigidBody>> resting_;
   std::array<btTransform, 5> partLocal_;
   std::array<std::unique_ptr<eng::physics_detail::LockConstraint>, 5> joints_;
   double time_ = 0.0, launchedAt_ = 0.0, accumulator_ = 0.0;
@@ -378,14 +420,15 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// state.range(0): 0 today's variant, 1 the fair one. One iteration: one simulated second through
-// the engine, then the same through the bare world.
-void BM_EngineShare(benchmark::State& state) {
+// One iteration: one simulated second through the engine, then the same through the bare world.
+// `resting` boxes rest in both; `looks` looks-only objects are in the engine's world only.
+void RunEngineShare(benchmark::State& state, bool fair, int resting, int looks) {
   eng::Log::SetStderrEnabled(false);
-  const bool fair = state.range(0) != 0;
   eng::World world;
   Flight* flight = BuildScene(fair);
-  BareFlight bare(fair);
+  AddRestingBodies(resting);
+  AddLooksOnly(looks);
+  BareFlight bare(fair, resting);
   for (int i = 0; i < 600; ++i) {  // both at their working size
     world.Tick(kFrame);
     bare.Frame();
@@ -428,6 +471,13 @@ void BM_EngineShare(benchmark::State& state) {
           ? 1.0
           : 0.0);
 }
+
+// state.range(0): 0 today's variant, 1 the fair one.
+void BM_EngineShare(benchmark::State& state) { RunEngineShare(state, state.range(0) != 0, 0, 0); }
+// state.range(0): resting bodies beside the fair scene.
+void BM_RestingBodies(benchmark::State& state) { RunEngineShare(state, true, static_cast<int>(state.range(0)), 0); }
+// state.range(0): looks-only objects beside the fair scene (engine only).
+void BM_LooksOnlyObjects(benchmark::State& state) { RunEngineShare(state, true, 0, static_cast<int>(state.range(0))); }
 
 // Also splits the wall time by phase: airborne (before the flight's first ground contact), on the
 // ground while awake, and at rest (asleep, waiting for the 30 s relaunch).
@@ -490,4 +540,6 @@ void BM_FlightHeap(benchmark::State& state) {
 BENCHMARK(BM_Flight)->ArgName("fair")->Arg(0)->Arg(1)->MinTime(2.0);
 BENCHMARK(BM_FlightHeap)->ArgName("fair")->Arg(0)->Arg(1)->MinTime(2.0);
 BENCHMARK(BM_EngineShare)->ArgName("fair")->Arg(0)->Arg(1)->Iterations(600);
+BENCHMARK(BM_RestingBodies)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(60);
+BENCHMARK(BM_LooksOnlyObjects)->Arg(1000)->Arg(10000)->Iterations(60);
 BENCHMARK_MAIN();

@@ -78,6 +78,9 @@ struct BodyState {
   std::uint64_t seenPose = 0;
   int depth = 0;  // ancestors of its object; parents are written back before children
   btVector3 preStepVelocity{0, 0, 0};
+  // Awake (or moved by hand) at the start of the last step: its pairs may have changed in it. A body
+  // neither this nor awake after the step kept its pairs as they were.
+  bool live = true;
 };
 
 struct ColliderState {
@@ -123,6 +126,15 @@ struct Touch {
 struct PairKey {
   std::uint64_t lo = 0, hi = 0;
   auto operator<=>(const PairKey&) const = default;
+};
+
+// A pair in contact after the last step, with the bodies whose activity decides whether it can
+// change. The bodies are read only while no record left the world since (contactsDirty clear).
+struct TouchingPair {
+  PairKey key;
+  const BodyState* a = nullptr;  // null for a static collider
+  const BodyState* b = nullptr;
+  bool trigger = false;  // a trigger on a body is simulated every step
 };
 
 // A contact or overlap that began in the last step, waiting for delivery to the hooks.
@@ -225,8 +237,9 @@ struct SystemState {
 
   // Per-step scratch, kept between steps so a steady step allocates nothing.
   std::vector<Touch> touches;
-  std::vector<PairKey> touching;      // pairs in contact after the last step, sorted
-  std::vector<PairKey> nextTouching;
+  std::vector<TouchingPair> touching;  // pairs in contact after the last step, sorted by key
+  std::vector<TouchingPair> nextTouching;
+  std::vector<TouchingPair> liveTouching;  // of the pairs looked at in an incremental scan
   std::vector<ContactEvent> events;
 };
 

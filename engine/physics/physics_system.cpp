@@ -112,6 +112,7 @@ SystemState::SystemState(World& w) : world(w) {
   touches.reserve(64);
   touching.reserve(64);
   nextTouching.reserve(64);
+  liveTouching.reserve(64);
   events.reserve(32);
 }
 
@@ -493,7 +494,8 @@ void SystemState::SyncPoses() {
     return;
   }
   movesPending = false;
-  contactsDirty = true;  // a static collider moved here may have lost its pairs without waking anything
+  // Each pose applied below marks the contacts dirty: a static collider moved here may have lost
+  // its pairs without waking anything. Poses of objects without physics change nothing.
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const SceneObject& o = *rb.object();
@@ -503,6 +505,7 @@ void SystemState::SyncPoses() {
     if (Unseen(v, b->seenPose)) {
       // Game code wrote the pose: teleport, keeping the velocity.
       b->seenPose = v;
+      contactsDirty = true;
       const int d = DepthOf(&o);
       if (d != b->depth) {
         b->depth = d;
@@ -516,6 +519,7 @@ void SystemState::SyncPoses() {
     }
     if (rb.hasMoveTarget_) {
       rb.hasMoveTarget_ = false;
+      contactsDirty = true;
       const btTransform t(ToBt(rb.moveRotation_), ToBt(rb.movePosition_));
       b->body->setWorldTransform(t);
       // A kinematic body keeps its previous pose as the start of the sweep, so Bullet gives it the
@@ -545,6 +549,7 @@ void SystemState::SyncPoses() {
     const btTransform before = cs.local;
     ComputeLocal(cs, cs.owner);
     if (NearlySame(before, cs.local)) continue;
+    contactsDirty = true;
     if (cs.owner && cs.childIndex >= 0) {
       cs.owner->shape->updateChildTransform(cs.childIndex, cs.local, true);
       cs.owner->massDirty = true;
@@ -764,6 +769,7 @@ void SystemState::Step(float dt) {
     const bool active = body.isActive();
     if (!rb.kinematic_ && active) b->moved = true;
     anyAwake = anyAwake || active || b->moved;
+    b->live = active || b->moved;
     if (rb.forcesPending_) {
       rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
       rb.forcesPending_ = false;
@@ -806,13 +812,38 @@ ColliderState* SystemState::Resolve(const btCollisionObject* obj, int index) con
   return nullptr;
 }
 
+namespace {
+
+// Whether a pair with this collision object may have changed in the last step: it belongs to a
+// body that was awake in it (or is a trigger on a body, simulated every step). Static colliders
+// never change a pair by themselves (moving one marks the contacts dirty).
+bool LiveSide(const BodyState* owner, bool trigger) {
+  return trigger || (owner && (owner->live || owner->body->isActive()));
+}
+
+bool Live(const btCollisionObject* o) {
+  if (o->isActive() && !o->isStaticObject()) return true;
+  const ObjectTag* t = TagOf(o);
+  return !t || LiveSide(t->owner, t->trigger);
+}
+
+bool Live(const TouchingPair& p) { return LiveSide(p.a, p.trigger) || LiveSide(p.b, p.trigger); }
+
+}  // namespace
+
 void SystemState::ScanContacts() {
+  // A full scan after anything entered, left or was moved by hand; otherwise only the pairs of
+  // bodies awake in the step are looked at, and the others are carried over as they were: Bullet
+  // refreshes no pair with nothing awake, so its contact points and its touching are unchanged.
+  // The hooks' order is the same either way: new pairs in the order of their keys.
+  const bool full = contactsDirty;
   // Pairs already touching only need their key: points and separations are read for new ones.
   touches.clear();
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     if (m->getNumContacts() == 0) continue;
+    if (!full && !Live(m->getBody0()) && !Live(m->getBody1())) continue;
     // One manifold per pair of colliders: compound children get their own.
     const btManifoldPoint& first = m->getContactPoint(0);
     ColliderState* c0 = Resolve(m->getBody0(), first.m_index0);
@@ -833,13 +864,18 @@ void SystemState::ScanContacts() {
     return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.order < y.order;
   });
 
-  nextTouching.clear();
+  const auto byKey = [](const TouchingPair& p, const PairKey& k) { return p.key < k; };
+  // The pairs touching after this step among those looked at, in key order (`touches` is sorted).
+  std::vector<TouchingPair>& looked = full ? nextTouching : liveTouching;
+  looked.clear();
   for (std::size_t i = 0; i < touches.size(); ++i) {
     const Touch& t = touches[i];
     if (i > 0 && touches[i - 1].lo == t.lo && touches[i - 1].hi == t.hi) continue;
     const PairKey key{t.lo, t.hi};
-    if (std::binary_search(touching.begin(), touching.end(), key)) {
-      nextTouching.push_back(key);
+    const TouchingPair pair{key, t.a->owner, t.b->owner, t.a->tag.trigger || t.b->tag.trigger};
+    const auto at = std::lower_bound(touching.begin(), touching.end(), key, byKey);
+    if (at != touching.end() && at->key == key) {
+      looked.push_back(pair);
       continue;
     }
     const btPersistentManifold& m = *t.manifold;
@@ -847,11 +883,11 @@ void SystemState::ScanContacts() {
     float minSeparation = m.getContactPoint(0).getDistance();
     for (int k = 1; k < n; ++k) minSeparation = std::min(minSeparation, m.getContactPoint(k).getDistance());
     if (minSeparation > kTouchSlop) continue;  // close, not touching yet
-    nextTouching.push_back(key);
+    looked.push_back(pair);
     ContactEvent& e = events.emplace_back();
     e.a = Ref<Collider>(t.a->component);
     e.b = Ref<Collider>(t.b->component);
-    e.trigger = t.a->tag.trigger || t.b->tag.trigger;
+    e.trigger = pair.trigger;
     e.velocityA = t.a->owner ? ToGlm(t.a->owner->preStepVelocity) : glm::vec3(0.0f);
     e.velocityB = t.b->owner ? ToGlm(t.b->owner->preStepVelocity) : glm::vec3(0.0f);
     e.count = static_cast<std::size_t>(n);
@@ -864,6 +900,19 @@ void SystemState::ScanContacts() {
       cp.normal = t.swap ? -normal : normal;
       cp.separation = pt.getDistance();
     }
+  }
+  if (!full) {
+    // The pairs of sleeping bodies as they were, merged with the ones looked at (both in key order;
+    // a key is on one side only, as liveness belongs to its bodies). Pairs of awake bodies that were
+    // not found again have ended.
+    nextTouching.clear();
+    std::size_t k = 0;
+    for (const TouchingPair& old : touching) {
+      if (Live(old)) continue;
+      while (k < liveTouching.size() && liveTouching[k].key < old.key) nextTouching.push_back(liveTouching[k++]);
+      nextTouching.push_back(old);
+    }
+    while (k < liveTouching.size()) nextTouching.push_back(liveTouching[k++]);
   }
   touching.swap(nextTouching);
   contactsDirty = false;
