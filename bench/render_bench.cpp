@@ -8,11 +8,14 @@
 // before and after the frame) are also timed apart: the drag on the hill and the result screen
 // cost differently. The CPU time is also split by thread:
 // Mesa's rasteriser threads ("llvmpipe-N": pixels) and the others (the game, vertex work, setup).
+// The worst frame's wall milliseconds are reported, and after the flight the play scene is loaded
+// again (the result window's restart) and its first frames drawn: `restart_worst_frame_ms`.
 //
 // LP_NUM_THREADS (Mesa's rasteriser threads) is what the game's window chooses (1) unless set.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +83,7 @@ void BM_WindowedFlight(benchmark::State& state) {
 
   double wall = 0.0, cpu = 0.0, rasteriserCpu = 0.0, otherCpu = 0.0;
   long frames = 0, steadyFrames = 0, steadyAllocs = 0;
-  double steadyCpu = 0.0, steadyWall = 0.0;
+  double steadyCpu = 0.0, steadyWall = 0.0, worstWall = 0.0, restartWorstWall = 0.0;
   const auto flying = [] { return Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying; };
   double draws = 0.0, uiDraws = 0.0, culled = 0.0, triangles = 0.0;
   for (auto _ : state) {
@@ -110,6 +113,7 @@ void BM_WindowedFlight(benchmark::State& state) {
       const double w0 = WallSeconds(), c0 = CpuSeconds();
       world->Tick(kFrame);  // runs the game and draws the frame into the window
       const double frameWall = WallSeconds() - w0, frameCpu = CpuSeconds() - c0;
+      worstWall = std::max(worstWall, frameWall);
       wall += frameWall;
       cpu += frameCpu;
       // Steady flight: flying before and after the frame (the crash frame is an event of its own).
@@ -130,6 +134,14 @@ void BM_WindowedFlight(benchmark::State& state) {
     const ThreadSeconds threads1 = ThreadCpu();
     rasteriserCpu += threads1.rasteriser - threads0.rasteriser;
     otherCpu += threads1.other - threads0.other;
+    // A restart: the same scene again, its meshes already in the window; the load counts to the
+    // first frame's time, as the loader replaces the scene at a frame's start.
+    for (int i = 0; i < 30; ++i) {
+      const double w0 = WallSeconds();
+      if (i == 0) world->LoadScene(2);
+      world->Tick(kFrame);
+      restartWorstWall = std::max(restartWorstWall, WallSeconds() - w0);
+    }
     state.PauseTiming();
     if (!pilot.succeeded()) state.SkipWithError(pilot.failure().c_str());
     runner.reset();
@@ -153,6 +165,8 @@ void BM_WindowedFlight(benchmark::State& state) {
   state.counters["flight_cpu_ms_per_frame"] = 1000.0 * steadyCpu / steady;
   state.counters["flight_core_share_at_60fps"] = steadyCpu / steady * 60.0;
   state.counters["allocs_per_steady_frame"] = static_cast<double>(steadyAllocs) / steady;
+  state.counters["worst_frame_ms"] = 1000.0 * worstWall;
+  state.counters["restart_worst_frame_ms"] = 1000.0 * restartWorstWall;
 }
 
 }  // namespace
