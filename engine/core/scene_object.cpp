@@ -282,6 +282,8 @@ glm::vec3 SceneObject::InverseTransformDirection(const glm::vec3& d) const {
 void SceneObject::Attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.object_ = this;
+  // Most objects carry one to four components: one allocation for them instead of one per growth.
+  if (components_.capacity() == 0) components_.reserve(4);
   components_.push_back(std::move(c));
   if (World* w = World::CurrentOrNull()) w->ObjectAttached(*this, ref);
 }
