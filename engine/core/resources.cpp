@@ -192,11 +192,13 @@ const std::string& Resources::assetFolder() {
 std::string Resources::FindDefaultAssetFolder() {
   if (const char* env = std::getenv("GLIDER_ASSETS"); env && *env) return env;
   std::error_code ec;
-  fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  for (int i = 0; i < 5 && !dir.empty(); ++i, dir = dir.parent_path()) {
-    if (fs::is_directory(dir / "assets", ec)) return (dir / "assets").string();
-    if (dir == dir.parent_path()) break;
-  }
+  // A copy of the game that carries its assets beside it wins over the folder it was built from.
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::is_directory(exe.parent_path() / "assets", ec)) return (exe.parent_path() / "assets").string();
+#ifdef GLIDER_DEFAULT_ASSETS
+  // Fixed when the build is configured, so it holds wherever the build folder lies.
+  if (fs::is_directory(GLIDER_DEFAULT_ASSETS, ec)) return GLIDER_DEFAULT_ASSETS;
+#endif
   return "assets";
 }
 

@@ -76,7 +76,9 @@ class Resources {
   // A second folder read for an asset or asset folder the first one lacks, so a variant folder only
   // holds what it changes. Empty: none.
   static void SetFallbackAssetFolder(std::string folder);
-  // Finds "assets" next to or above the executable (or GLIDER_ASSETS) when nothing was set.
+  // The folder used when nothing was set: GLIDER_ASSETS, else "assets" beside the executable, else
+  // the folder named when the build was configured (GLIDER_ASSET_DIR, the checkout's assets/), else
+  // "assets" in the working folder.
   static std::string FindDefaultAssetFolder();
 
   // Templates. The builder fills the root (named after the last path segment) on first load.

@@ -16,6 +16,26 @@
 namespace eng {
 namespace {
 
+// The displays the environment names ("DISPLAY=:1", "WAYLAND_DISPLAY=wayland-0"), empty when none.
+std::string NamedDisplays() {
+  std::string named;
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(var);
+    if (!value || !*value) continue;
+    if (!named.empty()) named += ", ";
+    named += std::string(var) + "=" + Log::Outside(value, 64);
+  }
+  return named;
+}
+
+// Why no window can open: the display named but not there, or none named at all.
+std::string NoDisplay(const std::string& detail) {
+  const std::string named = NamedDisplays();
+  if (!named.empty()) return "desktop: cannot open the display (" + named + "; " + detail + "); run with --headless";
+  return "desktop: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set; " + detail +
+         "); run with --headless";
+}
+
 std::optional<Key> KeyOf(SDL_Scancode s) {
   if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
     return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
@@ -82,7 +102,7 @@ bool DesktopWindow::Create(const DesktopOptions& options) {
     started = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
   if (started != 0) {
-    Log::Error("desktop: no display to open a window on (" + SdlError() + "); run with --headless");
+    Log::Error(NoDisplay(SdlError()));
     return false;
   }
   video_ = true;
@@ -92,8 +112,7 @@ bool DesktopWindow::Create(const DesktopOptions& options) {
   const std::string chosen = driver ? driver : "";
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") && !(asked && chosen == asked)) {
-    Log::Error("desktop: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set; SDL offered only its " +
-               chosen + " driver, which shows nothing); run with --headless");
+    Log::Error(NoDisplay("SDL offered only its " + chosen + " driver, which shows nothing"));
     return false;
   }
 

@@ -42,6 +42,13 @@ eng::Ref<T> ChildComponent(eng::SceneObject& entry, const char* child) {
   return eng::Ref<T>(c);
 }
 
+void UseDevelopmentBuild() {
+  PlatformMessage::mServertype = PlatformMessage::SERVER_DEV;
+  PlatformMessage::mChannel = PlatformMessage::PLATFORM_EDITOR;
+  PlatformMessage::mCompany.clear();
+  PlatformMessage::mQQ.clear();
+}
+
 }  // namespace
 
 CommonSDKComponent* GameEntry::CommonSDK() { return TheRegistry().commonSDK.get(); }
@@ -97,7 +104,15 @@ void GameEntry::StartStep() {
 
 void GameEntry::GetPlatformInfoSave() {
   CommonSDKComponent* channel = CommonSDK();
-  SavePlatformInfo(channel ? channel->GetPlatformInfo() : std::string());
+  const std::string text = channel ? channel->GetPlatformInfo() : std::string();
+  // Without a Java side (hostMode "none", or a VM that did not start and said why) the information
+  // is absent by choice, not broken.
+  if (channel && text.empty() && channel->m_GameHelperJavaClass.IsNull()) {
+    eng::Log::Info("no host, so no platform information; running as a development build");
+    UseDevelopmentBuild();
+    return;
+  }
+  SavePlatformInfo(text);
 }
 
 void GameEntry::SavePlatformInfo(std::string_view text) {
@@ -127,10 +142,7 @@ void GameEntry::SavePlatformInfo(std::string_view text) {
   }
   if (!problem.empty()) {
     eng::Log::Error("platform information unusable (" + problem + "); running as a development build");
-    PlatformMessage::mServertype = PlatformMessage::SERVER_DEV;
-    PlatformMessage::mChannel = PlatformMessage::PLATFORM_EDITOR;
-    PlatformMessage::mCompany.clear();
-    PlatformMessage::mQQ.clear();
+    UseDevelopmentBuild();
     return;
   }
   PlatformMessage::mServertype = *servertype;

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/api/index/params?pkm=com.vantor.glider.vivo&canshu=vivo&url=new&yys=yd", "getGGType: 3"},
         Outcome{"KxServerError", "kx", "switch-error", "http",
                 "/api/index/params?pkm=com.vantor.glider.kx&canshu=kx&url=new&yys=yd", "请求错误: HTTP/1.1 500"},
-        Outcome{"CityBlocked", "city-few", "location-blocked", "https", "/getIp",
-                "[info] {\"ip\":\"127.0.0.1\",\"pro\":\"北京市\""},
+        // The line the rules log when the answer names a listed city, not the answer itself.
+        Outcome{"CityBlocked", "city-few", "location-blocked", "https", "/getIp", "[info] ORV_AD_Frame - Pos"},
         Outcome{"CityGarbled", "city-many", "location-garbled", "https", "/getIp", "广告初始化失败"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
     load.config = services::WithProfile(std::move(load.config), std::move(profile.config));
   }
 
+  // The game's connections are reused as a real server's would be; they close when the game ends.
+  options.keepAlive = true;
   static std::mutex outMutex;
   options.log = [](const std::string& line) {
     std::lock_guard lock(outMutex);

@@ -233,6 +233,7 @@ bool Server::Start(Config config, ServerOptions options, std::string* error) {
       listener->server = std::make_unique<httplib::Server>();
     }
     httplib::Server& server = *listener->server;
+    if (!options_.keepAlive) server.set_keep_alive_max_count(1);
     server.set_pre_routing_handler([this, scheme](const httplib::Request& req, httplib::Response& res) {
       Answer(scheme, req, res);
       return httplib::Server::HandlerResponse::Handled;

@@ -97,6 +97,10 @@ struct ServerOptions {
   std::string keyFile;
   // One line per request, from the server's threads.
   std::function<void(const std::string&)> log;
+  // Keeps a connection open for further requests. Off, each answer closes its connection: Stop
+  // then waits for no idle one (the server library waits out an idle connection's keep-alive, 5 s,
+  // before its listener stops), so tests that start and stop servers stay quick.
+  bool keepAlive = false;
 };
 
 class Server {

@@ -446,12 +446,21 @@ TEST_F(DesktopTest, RunDesktopRunsRealFramesUntilTheGameQuitsAndHandsTheBackends
 // No X server behind DISPLAY: a clear error and a failing exit code, no crash.
 using NoDisplayTest = eng::testing::WorldTest;
 
+// The error names the display that is not there, whether SDL was told its driver or chose one.
 TEST_F(NoDisplayTest, RunDesktopWithoutADisplayLogsAndFails) {
-  ScopedEnv display("DISPLAY", ":65000");
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  EXPECT_EQ(eng::RunDesktop(world(), {}), 1);
-  EXPECT_TRUE(log().Contains("desktop: no display to open a window on")) << log().lines().size();
-  EXPECT_EQ(world().frameCount(), 0u);
+  for (const char* driver : {"x11", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(driver ? driver : "SDL's choice");
+    log().Clear();
+    ScopedEnv display("DISPLAY", ":65000");
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv video("SDL_VIDEODRIVER", driver);
+    EXPECT_EQ(eng::RunDesktop(world(), {}), 1);
+    const std::vector<std::string> errors = log().texts(eng::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << log().lines().size();
+    EXPECT_EQ(errors[0].rfind("desktop: cannot open the display (DISPLAY=:65000; ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("); run with --headless"), std::string::npos) << errors[0];
+    EXPECT_EQ(world().frameCount(), 0u);
+  }
 }
 
 }  // namespace

@@ -24,15 +24,16 @@ TEST_F(AdLimit, TheCityTableIsAsAuthored) {
   EXPECT_EQ(table.count(static_cast<ADLocalEnum>(2)), 0u);
   EXPECT_EQ(table.at(ADLocalEnum::少量地区屏蔽),
             (std::vector<std::string>{"北京市", "东莞市", "深圳市", "上海市", "厦门市", "广州市"}));
-  const auto& ten = table.at(ADLocalEnum::少量地区屏蔽加部分屏蔽);
-  ASSERT_EQ(ten.size(), 10u);
-  EXPECT_EQ(std::vector<std::string>(ten.begin() + 6, ten.end()),
-            (std::vector<std::string>{"长沙市", "武汉市", "杭州市", "南京市"}));
+  EXPECT_EQ(table.at(ADLocalEnum::少量地区屏蔽加部分屏蔽),
+            (std::vector<std::string>{"北京市", "东莞市", "深圳市", "上海市", "厦门市", "广州市", "长沙市", "武汉市",
+                                      "杭州市", "南京市"}));
   const auto& many = table.at(ADLocalEnum::大量地区屏蔽);
-  ASSERT_EQ(many.size(), 30u);
-  EXPECT_EQ(many.front(), "襄阳市");
-  EXPECT_EQ(many[1], "石家庄");
-  EXPECT_EQ(many.back(), "广东省");
+  // "石家庄" without "市", and the province "广东省" last.
+  EXPECT_EQ(many, (std::vector<std::string>{"襄阳市", "石家庄", "太原市", "沈阳市", "长春市", "哈尔滨市", "南京市",
+                                            "杭州市", "合肥市", "福州市", "南昌市", "济南市", "郑州市", "长沙市",
+                                            "武汉市", "海口市", "成都市", "贵阳市", "昆明市", "西安市", "兰州市",
+                                            "西宁市", "北京市", "天津市", "上海市", "重庆市", "大连市", "厦门市",
+                                            "青岛市", "广东省"}));
   for (const char* absent : {"深圳市", "广州市", "东莞市"})
     EXPECT_EQ(std::find(many.begin(), many.end(), absent), many.end()) << absent;
 }

@@ -1,6 +1,7 @@
 // The account cancellation, more-games and privacy buttons: visibility by channel and ad platform,
 // their requests at the reference host, and the whole-store delete before the quit.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -29,6 +30,25 @@ class LateWriter : public eng::Behaviour {
   void LateFrame() override { eng::SettingsStore::Current().SetInt("CurrentCoinNum", ++writes); }
   int writes = 0;
 };
+
+// The keys of every entry in a store file, read past the store.
+std::vector<std::string> StoredEntries(const std::string& path) {
+  std::vector<std::string> keys;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key FROM entries ORDER BY key", -1, &q, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(q) == SQLITE_ROW) keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    } else {
+      keys.push_back(std::string("(unreadable: ") + sqlite3_errmsg(db) + ")");
+    }
+    sqlite3_finalize(q);
+  } else {
+    keys.push_back("(cannot open " + path + ")");
+  }
+  sqlite3_close(db);
+  return keys;
+}
 
 struct Strip {
   eng::SceneObject* logOff = nullptr;
@@ -164,13 +184,8 @@ TEST_F(AccountButtons, ConfirmingTheCancellationEmptiesTheStoreForGoodAndQuits) 
   EXPECT_TRUE(world().quitRequested());
   TickFor(2.0f);  // whatever still runs before the process ends
 
-  // What a next start finds in the file.
-  eng::SettingsStore next;
-  ASSERT_TRUE(next.Open(dataDir() + "/settings.db"));
-  for (const char* key : {"CurrentCoinNum", "PlaneLevel", "pelk", "IsAgree", "user_uuid", "ismailiang", "is_active",
-                          "game_time", "behavior_data"}) {
-    EXPECT_FALSE(next.HasKey(key)) << key;
-  }
+  // What a next start finds in the file: no entry at all, whoever wrote it.
+  EXPECT_EQ(StoredEntries(dataDir() + "/settings.db"), std::vector<std::string>{});
   EXPECT_TRUE(ORV::GameBehaviorMgr::Instance()->stopped());
 }
 

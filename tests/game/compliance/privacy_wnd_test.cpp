@@ -2,9 +2,13 @@
 // authored template "UI/Wnd/PrivacyWnd".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/settings/settings.hpp"
 #include "engine/testing/fixture.hpp"
@@ -20,11 +24,25 @@ using eng::LogLevel;
 using ORV::Advise;
 using ORV::PrivacyWnd;
 
+// Texts and a rating of a fixture: the shipped asset's equal the built-in defaults, so only other
+// ones tell that the asset was read.
+constexpr const char* kYSCompany = "乙丙测试科技有限公司";
+constexpr const char* kCompany = "著作权人：乙丙测试科技有限公司";
+constexpr const char* kAccession = "软著登记号：2099SR1234567";
+
 class AdvisePage : public eng::testing::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    eng::Resources::SetAssetFolder(std::string(GLIDER_SOURCE_DIR) + "/assets");
+    // The shipped ad parameters with the fixture's start-up texts and rating (Age_16).
+    const std::filesystem::path folder = std::filesystem::path(dataDir()) / "assets";
+    std::filesystem::create_directories(folder);
+    nlohmann::json doc =
+        nlohmann::json::parse(std::ifstream(std::string(GLIDER_SOURCE_DIR) + "/assets/广告参数SO.json"));
+    doc["adParams"][0]["startAllData"] = {
+        {"YSCompany", kYSCompany}, {"company", kCompany}, {"accession", kAccession}, {"age", "Age_16"}};
+    std::ofstream(folder / "广告参数SO.json") << doc.dump();
+    eng::Resources::SetAssetFolder(folder.string());
     ORV::ADFrame::RegisterAdAssetTypes();
   }
 
@@ -66,9 +84,9 @@ TEST_F(AdvisePage, WithConsentStoredShowsNoWindowAndDeletesNothing) {
   Advise* page = Build();
   EXPECT_EQ(Windows(), 0u);
   EXPECT_EQ(settings().GetInt("CurrentCoinNum"), 9);
-  EXPECT_EQ(TextOf(*page, "company"), "著作权人：示例互动娱乐有限公司");
-  EXPECT_EQ(TextOf(*page, "accession"), "软著登记号：2024SR0000000");
-  EXPECT_EQ(Markers(*page), (std::vector<bool>{false, true, false})) << "the shipped rating: Age_12";
+  EXPECT_EQ(TextOf(*page, "company"), kCompany);
+  EXPECT_EQ(TextOf(*page, "accession"), kAccession);
+  EXPECT_EQ(Markers(*page), (std::vector<bool>{false, false, true})) << "the asset's rating: Age_16";
 }
 
 TEST_F(AdvisePage, WithoutConsentClearsTheStoreAndShowsTheSharedWindowUntilAccepted) {
@@ -84,7 +102,7 @@ TEST_F(AdvisePage, WithoutConsentClearsTheStoreAndShowsTheSharedWindowUntilAccep
   EXPECT_EQ(wnd->object()->root()->scene(), &world().survivorScene()) << "kept across scene loads";
   Tick();  // its first frame
   EXPECT_EQ(wnd->ysText->text.find("COMPANY"), std::string::npos);
-  EXPECT_NE(wnd->ysText->text.find(wnd->YSCompany), std::string::npos);
+  EXPECT_NE(wnd->ysText->text.find(kYSCompany), std::string::npos) << wnd->ysText->text;
 
   wnd->ysno->onClick.Invoke();
   EXPECT_TRUE(wnd->object()->activeSelf()) << "declining does nothing";
@@ -109,7 +127,7 @@ TEST_F(AdvisePage, WithoutTemplateOrWindowLogsThePathAndShowsNothing) {
   EXPECT_EQ(log().Count(LogLevel::Info, "UI/Wnd/PrivacyWnd"), 1);
   EXPECT_EQ(Windows(), 0u);
   EXPECT_FALSE(settings().HasKey("CurrentCoinNum"));
-  EXPECT_EQ(TextOf(*page, "company"), "著作权人：示例互动娱乐有限公司") << "the texts are still filled";
+  EXPECT_EQ(TextOf(*page, "company"), kCompany) << "the texts are still filled";
 }
 
 TEST_F(AdvisePage, TheInstanceIsAnActiveWindowOfTheSceneBeforeTheTemplate) {

@@ -142,12 +142,20 @@ TEST_F(CurrencyTextTest, AChangeDuringACountStartsASecondCountFromTheSameStart) 
 TEST_F(CurrencyTextTest, AnInactiveGradualLabelDoesNotCountAndStaysSubscribed) {
   CurrencyText* label = MakeLabel(CurrencyType::Power, TextUpdateType::Gradual);
   Watch(label, 150);
+  const auto& changes = *CurrencyMgr::ChangeEvent(CurrencyType::Power);
+  ASSERT_EQ(changes.count(), 1u);
   label->object()->SetActive(false);
+  EXPECT_EQ(changes.count(), 1u) << "a hidden label keeps its subscription";
   CurrencyMgr::AddResource(CurrencyType::Power, 100);
+  Watch(label, 150);
   EXPECT_EQ(label->text->text, "5");
   label->object()->SetActive(true);  // enabling refreshes
   Watch(label, 150);
   EXPECT_EQ(label->text->text, "105");
+  // Still the one subscription: a later change is counted once, to its end.
+  EXPECT_EQ(changes.count(), 1u);
+  CurrencyMgr::AddResource(CurrencyType::Power, 100);
+  EXPECT_EQ(Watch(label, 150).back(), "205");
 }
 
 }  // namespace

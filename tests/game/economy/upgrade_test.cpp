@@ -337,6 +337,7 @@ TEST_F(CycleTest, ShortagePromptUnderEachRuleType) {
   EXPECT_FALSE(CurrencyMgr::TryConsumeResourceHasTip(CurrencyType::Coin, 1, false));
   EXPECT_EQ(HUDMgr::PromptWndDict().size(), 0u);
 
+  CurrencyMgr::SetCurrency(CurrencyType::Diamond, 450);
   EXPECT_FALSE(CurrencyMgr::TryConsumeResourceHasTip(CurrencyType::Diamond, 500, true));
   HUDWnd* prompt = Prompt("钻石不足");
   ASSERT_NE(prompt, nullptr);
@@ -344,9 +345,10 @@ TEST_F(CycleTest, ShortagePromptUnderEachRuleType) {
   EXPECT_EQ(prompt->confirmText->text, "观看广告");
   EXPECT_TRUE(sdk->videos.empty());
   Click(prompt->confirmBtn.get());
+  EXPECT_EQ(CurrencyMgr::GetCurrency(CurrencyType::Diamond), 450) << "nothing is spent on a refusal";
   Watch();
-  EXPECT_EQ(CurrencyMgr::GetCurrency(CurrencyType::Diamond), 200);
-  EXPECT_EQ(CurrencyMgr::GetCurrency(CurrencyType::Diamond), 200);  // never spent after the video
+  // The video's 100 now cover the 500, but the refused purchase is not made after it.
+  EXPECT_EQ(CurrencyMgr::GetCurrency(CurrencyType::Diamond), 550);
 
   // The remote-switch rule sets: no prompt, the coin video at once whatever was short.
   for (ADLimitType type : {ADLimitType::WMVivo开关屏蔽, ADLimitType::WMOppo开关屏蔽}) {

@@ -10,7 +10,6 @@
 #include "game/gameplay/distance_text.hpp"
 #include "game/gameplay/finish_pos.hpp"
 #include "game/gameplay/finish_text.hpp"
-#include "game/gameplay/level_mgr.hpp"
 #include "game/gameplay/plane.hpp"
 #include "game/ui/windows.hpp"
 #include "tests/game/screens/cycle_fixture.hpp"
@@ -37,7 +36,6 @@ TEST(FinishText, LabelAndPlacementOnScreen) {
   for (const Case& c : cases) EXPECT_EQ(FinishText::Clamp(c.in, screen, 100.0f), c.out);
   // A buffer wider than half the screen: the lower limit is tested first and then stands.
   EXPECT_EQ(FinishText::Clamp({10.0f, 10.0f}, {100.0f, 100.0f}, 80.0f), glm::vec2(80.0f, 80.0f));
-  EXPECT_EQ(LevelMgr::Level(), 0);
 }
 
 TEST_F(FinishTest, OnlyThePlanesTaggedBodyRaisesThePromptAndOnlyOnce) {

@@ -60,9 +60,9 @@ TEST_F(NoJavaSide, TheStartSceneRunsAsADevelopmentBuildAndReachesTheMenu) {
   StartStartScene();
   Tick();
   EXPECT_EQ(log().Count(LogLevel::Info, "不存在安卓对象"), 1);
-  EXPECT_EQ(log().Count(LogLevel::Error,
-                        "platform information unusable (the host gave none); running as a development build"),
-            1);
+  // No host is a choice (hostMode "none"), not a fault: a plain line, no error.
+  EXPECT_EQ(log().Count(LogLevel::Info, "no host, so no platform information; running as a development build"), 1);
+  EXPECT_TRUE(log().texts(LogLevel::Error).empty()) << log().texts(LogLevel::Error).front();
   EXPECT_EQ(PlatformMessage::mServertype, "dev_server");
   EXPECT_EQ(PlatformMessage::mChannel, 0);
   EXPECT_FALSE(ORV::GameEntry::UI()->pag_Protocol->activeSelf());

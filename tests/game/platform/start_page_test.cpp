@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ eng::SceneObject* Descendant(const eng::SceneObject& root, const std::string& na
 class StartPage : public platformtest::PlatformTest {
  protected:
   UIComponent& page() { return *GameEntry::UI(); }
+
+  // The shipped ad parameters with `startAllData` changed by `edit`, in a folder of this test that
+  // becomes the asset folder.
+  void UseAdParameters(const std::function<void(nlohmann::json&)>& edit) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(dataDir()) / "assets";
+    fs::create_directories(folder);
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(std::string(GLIDER_SOURCE_DIR) + "/assets/广告参数SO.json"));
+    edit(doc["adParams"][0]["startAllData"]);
+    std::ofstream(folder / "广告参数SO.json") << doc.dump();
+    eng::Resources::SetAssetFolder(folder.string());
+  }
 
   // Game time at the frame in which `line` was first logged, ticking until the menu is active.
   struct Run {
@@ -224,6 +237,12 @@ TEST_F(StartPage, TheLoaderShowsTheAdvisoryAtOnceAndHidesItWhenTheLoadIsDone) {
 }
 
 TEST_F(StartPage, TheTextsComeFromTheHostAndTheAdParameters) {
+  // Texts of a fixture: the shipped asset's equal the built-in defaults.
+  UseAdParameters([](nlohmann::json& texts) {
+    texts["company"] = "著作权人：乙丙测试科技有限公司";
+    texts["accession"] = "软著登记号：2099SR1234567";
+    texts["age"] = "Age_8";
+  });
   UseHost(HostConfig(1, "public_server", {}, "丙丁游戏有限公司", "99887766"));
   StartStartScene();
   Tick();
@@ -232,13 +251,13 @@ TEST_F(StartPage, TheTextsComeFromTheHostAndTheAdParameters) {
   EXPECT_NE(text.find("本游戏由丙丁游戏有限公司提供"), std::string::npos);
   EXPECT_NE(text.find("请联系丙丁游戏有限公司客服，QQ：99887766。"), std::string::npos);
 
-  // The shipped parameters: rights holder, registration, Age_12.
-  EXPECT_EQ(page().adviseComp->GetComponent<eng::Text>()->text, "著作权人：示例互动娱乐有限公司");
+  // The parameters' rights holder, registration and rating.
+  EXPECT_EQ(page().adviseComp->GetComponent<eng::Text>()->text, "著作权人：乙丙测试科技有限公司");
   EXPECT_EQ(page().adviseNUM.get(), page().adviseComp->child(0));
-  EXPECT_EQ(page().adviseNUM->GetComponent<eng::Text>()->text, "软著登记号：2024SR0000000");
+  EXPECT_EQ(page().adviseNUM->GetComponent<eng::Text>()->text, "软著登记号：2099SR1234567");
   std::vector<bool> markers;
   for (const auto& m : page().age->children()) markers.push_back(m->activeSelf());
-  EXPECT_EQ(markers, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(markers, (std::vector<bool>{true, false, false}));
 
   page().rt_content->anchoredPosition = {0.0f, 300.0f};
   page().pag_Protocol->SetActive(true);
@@ -248,14 +267,10 @@ TEST_F(StartPage, TheTextsComeFromTheHostAndTheAdParameters) {
 }
 
 TEST_F(StartPage, AnEmptyRightsHolderHidesItsLineAndTheAgeFollowsTheParameters) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::path(dataDir()) / "assets";
-  fs::create_directories(folder);
-  nlohmann::json doc = nlohmann::json::parse(std::ifstream(std::string(GLIDER_SOURCE_DIR) + "/assets/广告参数SO.json"));
-  doc["adParams"][0]["startAllData"]["company"] = "";
-  doc["adParams"][0]["startAllData"]["age"] = "Age_16";
-  std::ofstream(folder / "广告参数SO.json") << doc.dump();
-  eng::Resources::SetAssetFolder(folder.string());
+  UseAdParameters([](nlohmann::json& texts) {
+    texts["company"] = "";
+    texts["age"] = "Age_16";
+  });
 
   UseHost(HostConfig(0, "dev_server", {}));
   StartStartScene();
