@@ -28,7 +28,13 @@ class Autoplay {
   // Seconds of game time the whole flight may take before the player gives up.
   static constexpr double kTimeoutSeconds = 120.0;
 
+  struct Options {
+    // false: the joystick is never touched (the plane flies as launched).
+    bool steer = true;
+  };
+
   explicit Autoplay(eng::World& world, Output output = {});
+  Autoplay(eng::World& world, Output output, Options options);
   ~Autoplay();
   Autoplay(const Autoplay&) = delete;
   Autoplay& operator=(const Autoplay&) = delete;
@@ -72,6 +78,7 @@ class Autoplay {
 
   eng::World& world_;
   Output output_;
+  Options options_;
   Step step_ = Step::WaitForPlay;
   double stepStart_ = 0.0;
   double start_ = 0.0;
