@@ -480,8 +480,11 @@ int main(int argc, char** argv) {
   for (int b : LiftBandStarts()) bands += (bands.empty() ? "" : ", ") + std::to_string(b);
   std::string order;
   for (UpgradeType t : o.order) order += (order.empty() ? "" : ",") + std::string(TrackOf(t).name);
-  std::string tableList;
-  for (const std::string& u : used) tableList += (tableList.empty() ? "" : ", ") + eng::JsonValue(u).Dump();
+  std::string tableList, tableNames;
+  for (const std::string& u : used) {
+    tableList += (tableList.empty() ? "" : ", ") + eng::JsonValue(u).Dump();
+    tableNames += (tableNames.empty() ? "" : ", ") + u;
+  }
   const std::string run =
       "{\n  \"flights\": " + std::to_string(flights.size()) + ",\n  \"asked\": " + std::to_string(o.flights) +
       ",\n  \"order\": \"" + order + "\",\n  \"videos\": \"" + o.videos + "\",\n  \"pilot\": \"" + o.pilot +
@@ -501,7 +504,7 @@ int main(int argc, char** argv) {
     if (flights[i].leftWorld && ++leftWorld == 1) firstLeft = static_cast<int>(i + 1);
   std::printf("glider_balance: %zu flights in %.1f s (%.0f ms a flight); tables: %s\n", flights.size(), wall,
               flights.empty() ? 0.0 : wall * 1000.0 / static_cast<double>(flights.size()),
-              used.empty() ? "the game's own" : (o.tables + " (" + tableList + ")").c_str());
+              used.empty() ? "the game's own" : (o.tables + " (" + tableNames + ")").c_str());
   std::printf("  policy: order %s, videos %s, pilot %s, start %d/%d/%d, seed %u\n", order.c_str(), o.videos.c_str(),
               o.pilot.c_str(), o.start[0], o.start[1], o.start[2], o.seed);
   std::printf("  first flight at each level (level:flight):\n");
