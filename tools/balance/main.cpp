@@ -280,30 +280,24 @@ class FlightCutter {
   FlightCutter(eng::World& world, double seconds) : world_(world), seconds_(seconds) {}
   // After each frame; `flown` the flights already reported.
   void AfterFrame(std::size_t flown) {
-    Plane* plane = Plane::Instance();
+    const Plane* plane = Plane::Instance();
     if (!plane || plane->CurrentStateType() != PlaneStateType::Flying) {
-      if (plane != watched_) flyingSince_ = -1.0;
-      return;
-    }
-    if (plane != watched_) {
-      watched_ = plane;
-      flyingSince_ = world_.time();
+      flyingSince_ = -1.0;
       return;
     }
     if (flyingSince_ < 0.0) flyingSince_ = world_.time();
-    if (world_.time() - flyingSince_ <= seconds_) return;
-    if (auto* relay = plane->object()->GetComponent<PlaneDragSendToPlane>()) relay->Crash();
+    if (world_.time() - flyingSince_ <= seconds_ || Cut(flown + 1)) return;
     cut_.push_back(flown + 1);
     eng::Log::Info("glider_balance: flight " + std::to_string(flown + 1) + " cut after " +
                    std::to_string(static_cast<int>(seconds_)) + " s in the air");
+    if (auto* relay = plane->object()->GetComponent<PlaneDragSendToPlane>()) relay->Crash();
   }
   bool Cut(std::size_t k) const { return std::find(cut_.begin(), cut_.end(), k) != cut_.end(); }
 
  private:
   eng::World& world_;
   double seconds_;
-  Plane* watched_ = nullptr;  // compared only, never dereferenced: the plane of the flight being watched
-  double flyingSince_ = -1.0;
+  double flyingSince_ = -1.0;  // game time the flight being watched began to fly; -1 while none flies
   std::vector<std::size_t> cut_;
 };
 
