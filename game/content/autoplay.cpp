@@ -61,6 +61,12 @@ void Autoplay::Fail(std::string why) {
 
 double Autoplay::SinceStep() const { return world_.time() - stepStart_; }
 
+bool Autoplay::Flew() const {
+  for (PlaneStateType t : states_)
+    if (t == PlaneStateType::Flying) return true;
+  return false;
+}
+
 bool Autoplay::Steer(glm::vec2 offset, double holdSeconds) {
   eng::Input& input = eng::Input::Of(world_);
   if (stepFrames_ == 0) {
@@ -157,6 +163,8 @@ bool Autoplay::AfterFrame() {
     case Step::WaitFlying:
       if (plane_->CurrentStateType() == PlaneStateType::Flying) {
         if (SinceStep() >= 0.2) Go(options_.steer ? Step::SteerFlight : Step::WaitResult);
+      } else if (plane_->CurrentStateType() == PlaneStateType::Crashed && Flew()) {
+        Go(Step::WaitResult);  // ended as soon as it flew: launched out of the world
       } else if (plane_->CurrentStateType() == PlaneStateType::Crashed || SinceStep() > 5.0) {
         Fail("the plane did not reach powered flight");
       }

@@ -72,6 +72,8 @@ class Autoplay {
   void Go(Step next);
   void Fail(std::string why);
   double SinceStep() const;
+  // Whether the plane has published Flying in this flight.
+  bool Flew() const;
   // Presses, holds and lifts the joystick: `offset` pixels from its area's centre, reached over
   // a few frames, held until `holdSeconds` after the press.
   bool Steer(glm::vec2 offset, double holdSeconds);

@@ -143,3 +143,27 @@ TEST_F(PlaySceneBoundsTest, AVeryLightPlaneLeavesTheWorldAndTheFlightEndsAndPays
 }
 
 }  // namespace
+
+namespace {
+
+// Levels so high that the launch alone (3 s, when nothing ends a flight) carries the plane out of
+// the world: the flight ends on its first frame of powered flight, and the scripted player still
+// sees it through to the result window.
+TEST_F(PlaySceneBoundsTest, APlaneLaunchedOutOfTheWorldEndsAsSoonAsItFlies) {
+  for (const char* key : {"PlaneLevel", "SlingShotLevel"}) settings().SetInt(key, 1000);
+  world().LoadScene(2);
+  Autoplay pilot(world(), [](std::string_view) {});
+  for (int frames = 0; frames < 60 * 60 && !pilot.finished(); ++frames) {
+    Tick();
+    pilot.AfterFrame();
+  }
+  ASSERT_TRUE(pilot.succeeded()) << pilot.failure();
+  const std::vector<PlaneStateType> expected = {PlaneStateType::Attached, PlaneStateType::Dragging,
+                                                PlaneStateType::Launched, PlaneStateType::Flying,
+                                                PlaneStateType::Crashed};
+  EXPECT_EQ(pilot.states(), expected);
+  EXPECT_TRUE(world().FindFirst<WorldBounds>()->planeLeft());
+  EXPECT_GT(pilot.distance(), static_cast<int>(flight_content::kWorldMax.z));
+}
+
+}  // namespace
