@@ -365,15 +365,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glider_balance: cannot make the output folder %s\n", o.out.c_str());
     return 1;
   }
-  // The game's log goes to a file; its warnings and errors also to standard error.
+  // The game's log goes to a file, its errors also to standard error; the warnings are counted (the
+  // play scene started without the menu scene warns that its ad manager had no record given).
   eng::Log::SetStderrEnabled(false);
   eng::Log::AddSink(std::make_unique<eng::FileSink>((out / "log.txt").string()));
   struct Loud final : eng::LogSink {
-    int count = 0;
+    int warnings = 0, errors = 0;
     void Write(eng::LogLevel level, std::string_view text) override {
-      if (level == eng::LogLevel::Info) return;
-      ++count;
-      std::fprintf(stderr, "[%s] %.*s\n", eng::LogLevelName(level), static_cast<int>(text.size()), text.data());
+      if (level == eng::LogLevel::Warning) ++warnings;
+      if (level != eng::LogLevel::Error) return;
+      ++errors;
+      std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(text.size()), text.data());
     }
   };
   auto* loud = static_cast<Loud*>(eng::Log::AddSink(std::make_unique<Loud>()));
@@ -521,7 +523,8 @@ int main(int argc, char** argv) {
   }
   std::printf("  cut at %.0f s in the air: %zu; ended at the world's end: %d%s\n", o.cutSeconds, cut.size(), leftWorld,
               leftWorld ? (" (first flight " + std::to_string(firstLeft) + ")").c_str() : "");
-  if (loud->count) std::printf("  the game logged %d warnings or errors (see %s)\n", loud->count, (out / "log.txt").string().c_str());
+  std::printf("  the game logged %d errors and %d warnings (%s)\n", loud->errors, loud->warnings,
+              (out / "log.txt").string().c_str());
 
   int status = 0;
   if (!failure.empty()) {

@@ -66,7 +66,7 @@ def main(out):
     ax2.set_ylabel("coins held after the flight", color="goldenrod")
     lines = ax.get_legend_handles_labels()
     lines2 = ax2.get_legend_handles_labels()
-    ax.legend(lines[0] + lines2[0], lines[1] + lines2[1], loc="upper left")
+    ax.legend(lines[0] + lines2[0], lines[1] + lines2[1], loc="best", framealpha=0.85)
     ax.set_title("Distance and coins per flight\n" + title, fontsize=10)
     fig.tight_layout()
     fig.savefig(os.path.join(out, "distance_coins.png"), dpi=90)

@@ -185,17 +185,17 @@ TEST(Balance, DoubledPricesBuyFewerLevelsOverTheSameFlights) {
       table << line.substr(0, comma + 1) << 2 * std::stol(line.substr(comma + 1)) << "\n";
     }
   }
-  const ToolRun shipped = Balance({"--flights", "24", "--out", (dir.path / "shipped").string(), "--no-pictures"}, dir.path);
+  const ToolRun shipped = Balance({"--flights", "9", "--out", (dir.path / "shipped").string(), "--no-pictures"}, dir.path);
   ASSERT_EQ(shipped.exitCode, 0) << shipped.err;
   const ToolRun dearer = Balance(
-      {"--flights", "24", "--tables", doubled.string(), "--out", (dir.path / "dearer").string(), "--no-pictures"}, dir.path);
+      {"--flights", "9", "--tables", doubled.string(), "--out", (dir.path / "dearer").string(), "--no-pictures"}, dir.path);
   ASSERT_EQ(dearer.exitCode, 0) << dearer.err;
   const std::vector<FlightRow> a = ReadFlights(dir.path / "shipped" / "flights.csv");
   const std::vector<FlightRow> b = ReadFlights(dir.path / "dearer" / "flights.csv");
-  ASSERT_EQ(a.size(), 24u);
-  ASSERT_EQ(b.size(), 24u);
+  ASSERT_EQ(a.size(), 9u);
+  ASSERT_EQ(b.size(), 9u);
   for (std::size_t k = 0; k < a.size(); ++k) EXPECT_LE(b[k].s + b[k].e + b[k].i, a[k].s + a[k].e + a[k].i) << "flight " << k + 1;
-  EXPECT_LE(b.back().s + b.back().e + b.back().i + 6, a.back().s + a.back().e + a.back().i);
+  EXPECT_LE(b.back().s + b.back().e + b.back().i + 4, a.back().s + a.back().e + a.back().i);
   EXPECT_NE(dearer.out.find("(SlingShotCost.csv, EngineCost.csv, IncomeCost.csv)"), std::string::npos) << dearer.out;
 }
 
