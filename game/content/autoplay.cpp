@@ -26,7 +26,10 @@ glm::vec2 ScreenCentre(const eng::SceneObject& o) {
 
 }  // namespace
 
-Autoplay::Autoplay(eng::World& world, Output output) : world_(world), output_(std::move(output)) {
+Autoplay::Autoplay(eng::World& world, Output output) : Autoplay(world, std::move(output), Options{}) {}
+
+Autoplay::Autoplay(eng::World& world, Output output, Options options)
+    : world_(world), output_(std::move(output)), options_(options) {
   if (!output_) output_ = [](std::string_view line) {
       std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
       std::fflush(stdout);  // keeps the script's lines in step with the log on standard error
@@ -57,6 +60,12 @@ void Autoplay::Fail(std::string why) {
 }
 
 double Autoplay::SinceStep() const { return world_.time() - stepStart_; }
+
+bool Autoplay::Flew() const {
+  for (PlaneStateType t : states_)
+    if (t == PlaneStateType::Flying) return true;
+  return false;
+}
 
 bool Autoplay::Steer(glm::vec2 offset, double holdSeconds) {
   eng::Input& input = eng::Input::Of(world_);
@@ -142,7 +151,7 @@ bool Autoplay::AfterFrame() {
       break;
     case Step::WaitLaunched:
       if (plane_->CurrentStateType() == PlaneStateType::Launched) {
-        if (SinceStep() >= 0.4) Go(Step::SteerLaunch);
+        if (SinceStep() >= 0.4) Go(options_.steer ? Step::SteerLaunch : Step::WaitFlying);
       } else if (SinceStep() > 1.0) {
         Fail("letting go did not launch the plane");
       }
@@ -153,7 +162,9 @@ bool Autoplay::AfterFrame() {
       break;
     case Step::WaitFlying:
       if (plane_->CurrentStateType() == PlaneStateType::Flying) {
-        if (SinceStep() >= 0.2) Go(Step::SteerFlight);
+        if (SinceStep() >= 0.2) Go(options_.steer ? Step::SteerFlight : Step::WaitResult);
+      } else if (plane_->CurrentStateType() == PlaneStateType::Crashed && Flew()) {
+        Go(Step::WaitResult);  // ended as soon as it flew: launched out of the world
       } else if (plane_->CurrentStateType() == PlaneStateType::Crashed || SinceStep() > 5.0) {
         Fail("the plane did not reach powered flight");
       }

@@ -28,7 +28,13 @@ class Autoplay {
   // Seconds of game time the whole flight may take before the player gives up.
   static constexpr double kTimeoutSeconds = 120.0;
 
+  struct Options {
+    // false: the joystick is never touched (the plane flies as launched).
+    bool steer = true;
+  };
+
   explicit Autoplay(eng::World& world, Output output = {});
+  Autoplay(eng::World& world, Output output, Options options);
   ~Autoplay();
   Autoplay(const Autoplay&) = delete;
   Autoplay& operator=(const Autoplay&) = delete;
@@ -66,12 +72,15 @@ class Autoplay {
   void Go(Step next);
   void Fail(std::string why);
   double SinceStep() const;
+  // Whether the plane has published Flying in this flight.
+  bool Flew() const;
   // Presses, holds and lifts the joystick: `offset` pixels from its area's centre, reached over
   // a few frames, held until `holdSeconds` after the press.
   bool Steer(glm::vec2 offset, double holdSeconds);
 
   eng::World& world_;
   Output output_;
+  Options options_;
   Step step_ = Step::WaitForPlay;
   double stepStart_ = 0.0;
   double start_ = 0.0;

@@ -11,6 +11,7 @@
 #include "game/economy/upgrade_btn.hpp"
 #include "game/gameplay/plane.hpp"
 #include "game/gameplay/slingshot_mgr.hpp"
+#include "game/gameplay/world_bounds.hpp"
 #include "game/ui/hud_mgr.hpp"
 #include "game/ui/scenario_mgr.hpp"
 #include "game/ui/windows.hpp"
@@ -21,7 +22,6 @@ constexpr int kFinger = 0;
 constexpr int kMenuScene = 1;
 constexpr int kPlayScene = 2;
 constexpr int kMaxBuysPerCycle = 40;
-constexpr UpgradeType kBuyOrder[] = {UpgradeType::Slingshot, UpgradeType::Engine, UpgradeType::Income};
 
 const char* TrackName(UpgradeType t) {
   switch (t) {
@@ -59,7 +59,11 @@ HUDWnd* FinishPrompt() {
 }  // namespace
 
 AutoplayCycles::AutoplayCycles(eng::World& world, int flights, Autoplay::Output output)
-    : world_(world), output_(std::move(output)), wanted_(flights < 1 ? 1 : flights) {
+    : AutoplayCycles(world, flights, std::move(output), Policy{}) {}
+
+AutoplayCycles::AutoplayCycles(eng::World& world, int flights, Autoplay::Output output, Policy policy)
+    : world_(world), output_(std::move(output)), policy_(std::move(policy)), wanted_(flights < 1 ? 1 : flights) {
+  if (!policy_.doubleReward) policy_.doubleReward = [](int k) { return k % 3 == 0; };
   if (!output_) output_ = [](std::string_view line) {
       std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
       std::fflush(stdout);
@@ -101,8 +105,9 @@ void AutoplayCycles::Lift() {
 }
 
 bool AutoplayCycles::NextPurchase(UpgradeType& type, int& price) const {
-  for (int i = 0; i < 3; ++i) {
-    const UpgradeType t = kBuyOrder[(nextTrack_ + i) % 3];
+  const int n = static_cast<int>(policy_.buyOrder.size());
+  for (int i = 0; i < n; ++i) {
+    const UpgradeType t = policy_.buyOrder[static_cast<std::size_t>((nextTrack_ + i) % n)];
     eng::SceneObject* o = ActiveObject(world_, cycle_content::UpgradeButtonName(t));
     const UpgradeBtn* button = o ? o->GetComponent<UpgradeBtn>() : nullptr;
     int p = 0;
@@ -183,7 +188,7 @@ bool AutoplayCycles::AfterFrame() {
       int price = 0;
       if (buys_ >= kMaxBuysPerCycle || !NextPurchase(type, price)) {
         buys_ = 0;
-        flight_ = std::make_unique<Autoplay>(world_, output_);
+        flight_ = std::make_unique<Autoplay>(world_, output_, policy_.flight);
         Go(Step::Fly);
         break;
       }
@@ -192,7 +197,9 @@ bool AutoplayCycles::AfterFrame() {
       output_("autoplay: upgrade " + std::string(TrackName(type)) + " " + std::to_string(level) + " -> " +
               std::to_string(level + 1) + " for " + std::to_string(price));
       ++buys_;
-      nextTrack_ = (static_cast<int>(type) + 1) % 3;
+      bought_.push_back({type, level + 1, price});
+      for (std::size_t i = 0; i < policy_.buyOrder.size(); ++i)
+        if (policy_.buyOrder[i] == type) nextTrack_ = static_cast<int>((i + 1) % policy_.buyOrder.size());
       Go(Step::BuyTap);
       break;
     }
@@ -211,6 +218,9 @@ bool AutoplayCycles::AfterFrame() {
       }
       current_ = Flight{};
       current_.distance = flight_->distance();
+      current_.bought = std::move(bought_);
+      bought_.clear();
+      if (const WorldBounds* bounds = world_.FindFirst<WorldBounds>()) current_.leftWorld = bounds->planeLeft();
       lastPlane_ = Plane::Instance();
       Go(Step::WaitResult);
       break;
@@ -235,10 +245,12 @@ bool AutoplayCycles::AfterFrame() {
       }
       if (SinceStep() < 0.6) break;
       coinsBefore_ = Coins();
-      doubling_ = k % 3 == 0;
+      doubling_ = policy_.doubleReward(k);
       current_.doubled = doubling_;
       output_(doubling_ ? "autoplay: double reward" : "autoplay: restart");
-      Press(doubling_ ? cycle_content::kRewardDoubleButtonName : cycle_content::kRestartButtonName);
+      ResultWnd* result = world_.FindFirst<ResultWnd>();
+      if (doubling_ && policy_.watchVideo && result) policy_.watchVideo(*result);
+      else Press(doubling_ ? cycle_content::kRewardDoubleButtonName : cycle_content::kRestartButtonName);
       Go(Step::Claim);
       break;
     }

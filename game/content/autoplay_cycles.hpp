@@ -9,12 +9,15 @@
 //
 // (R the coins the flight paid, C the total after it, S/E/I the stored slingshot, engine and income
 // levels), and "autoplay: failed: ..." saying where it stopped when something does not happen.
+// A Policy changes the buying order, which flights double and whether the pilot steers (the
+// balance tool plays its policies this way).
 //
 //   AutoplayCycles pilot(world, 6);
 //   runner.Run(0, [&] { if (pilot.AfterFrame()) world.Quit(); });
 //   return pilot.succeeded() ? 0 : 1;
 //
 // Main thread only; the world must outlive the player.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "game/economy/upgrade_type.hpp"
 
 class Plane;
+class ResultWnd;
 
 class AutoplayCycles {
  public:
@@ -35,15 +39,35 @@ class AutoplayCycles {
   // How long a double reward waits for the video's answer before the plain restart is taken.
   static constexpr double kVideoWaitSeconds = 8.0;
 
+  struct Purchase {
+    UpgradeType track{};
+    int level = 0;  // the level bought (the one reached)
+    int price = 0;
+  };
   struct Flight {
     int distance = 0;
     int reward = 0;
     int coins = 0;
     int slingshot = 1, engine = 1, income = 1;
     bool doubled = false;
+    std::vector<Purchase> bought;  // before this flight, in order
+    bool leftWorld = false;        // ended by the world's bounds, not by a crash
+  };
+
+  // How the scripted player plays; the defaults are the game's --autoplay.
+  struct Policy {
+    // Tracks bought in turn, the one after the last bought first; a track left out is never bought.
+    std::vector<UpgradeType> buyOrder{UpgradeType::Slingshot, UpgradeType::Engine, UpgradeType::Income};
+    // Whether flight k (from 1) claims the double reward (every third by default).
+    std::function<bool(int k)> doubleReward;
+    // Empty: the double reward's button is pressed and the ad manager plays the video. Otherwise
+    // called instead of the press, with the result window: a stand-in for a watched video.
+    std::function<void(ResultWnd&)> watchVideo;
+    Autoplay::Options flight;
   };
 
   AutoplayCycles(eng::World& world, int flights, Autoplay::Output output = {});
+  AutoplayCycles(eng::World& world, int flights, Autoplay::Output output, Policy policy);
 
   bool AfterFrame();
   bool finished() const { return step_ == Step::Done || step_ == Step::Failed; }
@@ -69,6 +93,7 @@ class AutoplayCycles {
 
   eng::World& world_;
   Autoplay::Output output_;
+  Policy policy_;
   int wanted_;
   Step step_ = Step::WaitMenu;
   double stepStart_ = 0.0;
@@ -81,6 +106,7 @@ class AutoplayCycles {
   eng::Ref<Plane> lastPlane_;
   std::unique_ptr<Autoplay> flight_;
   Flight current_;
+  std::vector<Purchase> bought_;  // since the last flight
   std::vector<Flight> flights_;
   std::string failure_;
 };

@@ -18,6 +18,13 @@ inline constexpr float kGroundHeight = -20.0f;            // m, the valley floor
 inline constexpr float kHillTop = 0.5f;                   // m, the slingshot's hill
 inline constexpr float kHillEdgeZ = 14.0f;                // m, where the hill drops to the valley
 
+// The world's end (WorldBounds), metres: a plane in flight that leaves this box ends its flight as a
+// crash does. Forward it ends 2 km out, where the scenery still reaches past the fog; up it ends
+// 400 m above the valley floor, where the ground is lost in the fog; sideways it keeps the trees in
+// view; behind, where the scenery begins; below, under the floor (a plane that went through it).
+inline constexpr glm::vec3 kWorldMin{-250.0f, kGroundHeight - 10.0f, -100.0f};
+inline constexpr glm::vec3 kWorldMax{250.0f, kGroundHeight + 400.0f, 2000.0f};
+
 // Object names looked up by the scripted player and the tests.
 inline constexpr const char* kPlaneName = "Plane";
 inline constexpr const char* kJoystickName = "Joystick";

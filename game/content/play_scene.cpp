@@ -30,6 +30,7 @@
 #include "game/gameplay/plane_explode_parts.hpp"
 #include "game/gameplay/slingshot.hpp"
 #include "game/gameplay/slingshot_mgr.hpp"
+#include "game/gameplay/world_bounds.hpp"
 #include "game/ui/type_name.hpp"
 #include "game/ui/ui_mgr.hpp"
 #include "game/ui/windows.hpp"
@@ -90,6 +91,14 @@ void BuildLandscape() {
 
   // Trees, rocks, clouds and the distance markers every 50 m: looks only, nothing to crash into.
   flight_content::BuildScenery();
+
+  // The world ends before the scenery does: from anywhere inside, the view reaches no farther than
+  // the fog, and the fog no farther than the scenery.
+  static_assert(flight_content::kWorldMax.z + flight_content::kViewDistance <= flight_content::kSceneryEndZ);
+  static_assert(flight_content::kWorldMin.z >= flight_content::kSceneryStartZ);
+  auto* bounds = SceneObject::Create("WorldBounds")->AddComponent<WorldBounds>();
+  bounds->min = flight_content::kWorldMin;
+  bounds->max = flight_content::kWorldMax;
 }
 
 // ---- the plane ---------------------------------------------------------------------------------

@@ -14,7 +14,9 @@ void PlaneDragSendToPlane::HandlePointerUp(const eng::PointerEvent& event) {
   if (plane) plane->OnPointerUp(event);
 }
 
-void PlaneDragSendToPlane::CollisionStarted(const eng::Collision&) {
+void PlaneDragSendToPlane::CollisionStarted(const eng::Collision&) { Crash(); }
+
+void PlaneDragSendToPlane::Crash() {
   if (!plane) return;
   if (plane->CurrentStateType() == PlaneStateType::Flying) plane->SetCurrentStateType(PlaneStateType::Crashed);
   if (plane && plane->CurrentStateType() == PlaneStateType::Crashed) StartRoutine(Fail());

@@ -19,6 +19,9 @@ class PlaneDragSendToPlane : public eng::Behaviour, public eng::PointerDownHandl
   void HandlePointerDown(const eng::PointerEvent& event) override;
   void HandlePointerUp(const eng::PointerEvent& event) override;
   void CollisionStarted(const eng::Collision& collision) override;
+  // What a collision does: in flight the plane crashes; once crashed, the result window follows
+  // (once). Also how the world's bounds end a flight.
+  void Crash();
 
  private:
   eng::Routine Fail();

@@ -9,7 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/economy/data_so.hpp"
-#include "tools/cost_tables/csv.hpp"
+#include "tools/cost_tables/import.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -22,25 +22,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const cost_tables::CsvRead csv = cost_tables::ReadCsv(text);
-  if (!csv.error.empty()) {
-    std::fprintf(stderr, "glider_cost_import: %s: %s\n", argv[1], csv.error.c_str());
-    return 1;
-  }
   Data_SO table;
-  bool ok = false;
-  table.AddData(csv.rows, ok);
-  if (!ok) {
-    std::fprintf(stderr, "glider_cost_import: %s: a row has no whole-number Effect or Cost\n", argv[1]);
+  const std::string error = cost_tables::ImportCostTable(text, table);
+  if (!error.empty()) {
+    std::fprintf(stderr, "glider_cost_import: %s: %s\n", argv[1], error.c_str());
     return 1;
-  }
-  for (std::size_t i = 0; i < table.data.size(); ++i) {
-    const IntData& d = table.data[i];
-    if (d.Key != "Level" + std::to_string(i) || d.Cost < 0) {
-      std::fprintf(stderr, "glider_cost_import: %s: row %zu is %s with cost %d; rows go Level0, Level1, ... with costs >= 0\n",
-                   argv[1], i + 1, d.Key.c_str(), d.Cost);
-      return 1;
-    }
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << table.ToJson();

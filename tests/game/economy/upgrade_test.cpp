@@ -94,7 +94,7 @@ TEST_F(CostAssetTest, TheThreeTablesLoadAndMatchTheirDesignersCsv) {
   for (const char* path : {Data_SO::kSlingShotPath, Data_SO::kEnginePath, Data_SO::kIncomePath}) {
     const Data_SO* table = eng::Resources::Load<Data_SO>(path);
     ASSERT_NE(table, nullptr) << path;
-    ASSERT_EQ(table->data.size(), 21u) << path;
+    ASSERT_EQ(table->data.size(), 61u) << path;
     for (std::size_t i = 2; i < table->data.size(); ++i) EXPECT_GT(table->data[i].Cost, table->data[i - 1].Cost) << path;
     // The first-run 1000 coins buy two or three first upgrades.
     EXPECT_LE(*table->CostAt(1), 500) << path;
@@ -120,7 +120,7 @@ TEST_F(CostAssetTest, AVariantFolderTakesWhatItLacksFromTheGamesAssets) {
   eng::Resources::SetFallbackAssetFolder((source / "assets").string());
   const Data_SO* table = eng::Resources::Load<Data_SO>(Data_SO::kSlingShotPath);
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->data.size(), 21u);
+  EXPECT_EQ(table->data.size(), 61u);
   EXPECT_EQ(eng::Resources::LoadAll<Data_SO>("Data").size(), 3u);
 
   // Without the second folder the variant alone has no tables.
