@@ -475,21 +475,28 @@ struct Conn {
   }
 };
 
-// Reads a store file whose folder may refuse even SQLite's shared-memory file: a private copy of the
-// file and its write-ahead log, opened and recovered in a temporary folder of its own.
+// Reads a store file that cannot be read where it is: its folder refuses even SQLite's shared-memory
+// file, or another process keeps readers out. A private copy of the file and its journals is opened,
+// recovered and checked in a temporary folder of its own.
 class PrivateCopy {
  public:
   explicit PrivateCopy(const std::string& file) {
-    std::string tmpl = (fs::temp_directory_path() / "glider-store-XXXXXX").string();
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (ec) {
+      error_ = "no temporary folder: " + ec.message();
+      return;
+    }
+    std::string tmpl = (temp / "glider-store-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
       error_ = std::string("cannot make a temporary folder: ") + std::strerror(errno);
       return;
     }
     dir_ = tmpl;
-    std::error_code ec;
     const fs::path copy = dir_ / "settings.db";
     fs::copy_file(file, copy, ec);
-    if (!ec && Exists(file + "-wal")) fs::copy_file(file + "-wal", copy.string() + "-wal", ec);
+    for (const char* suffix : {"-wal", "-journal"})
+      if (!ec && Exists(file + suffix)) fs::copy_file(file + suffix, copy.string() + suffix, ec);
     if (ec) {
       error_ = "cannot copy it to a temporary folder: " + ec.message();
       return;
@@ -571,10 +578,19 @@ struct SettingsStore::Impl {
   }
 
   // Copies the entries of a store file that is not written now into the in-memory store; returns how
-  // many were read, or -1 with `reason` when none could be. *note: what could not be read.
-  int ReadFrom(const std::string& file, std::string* reason, std::string* note) {
+  // many were read, or -1 with `reason` when none could be. *note: what could not be read. A locked
+  // file is read only through a copy, which is checked first: a writer may be half-way.
+  int ReadFrom(const std::string& file, bool locked, std::string* reason, std::string* note) {
     if (!Db()) return -1;
     note->clear();
+    if (locked) {
+      PrivateCopy copy(file);
+      if (copy.path().empty()) {
+        *reason = copy.error();
+        return -1;
+      }
+      return ReadUri(copy.path(), SQLITE_OPEN_READWRITE, reason, true);
+    }
     const std::string uri = FileUri(file);
     int n = ReadUri(uri + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, reason);
     if (n >= 0) return n;
@@ -595,12 +611,21 @@ struct SettingsStore::Impl {
     return n;
   }
 
-  int ReadUri(const std::string& name, int flags, std::string* reason) {
+  int ReadUri(const std::string& name, int flags, std::string* reason, bool check = false) {
     sqlite3* src = nullptr;
     if (sqlite3_open_v2(name.c_str(), &src, flags, nullptr) != SQLITE_OK) {
       *reason = src ? sqlite3_errmsg(src) : "out of memory";
       sqlite3_close_v2(src);
       return -1;
+    }
+    if (check) {
+      std::string result;
+      const int rc = QueryText(src, "PRAGMA quick_check", &result);
+      if (rc != SQLITE_ROW || result != "ok") {
+        *reason = rc == SQLITE_ROW ? "its copy fails the check" : sqlite3_errmsg(src);
+        sqlite3_close_v2(src);
+        return -1;
+      }
     }
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(src, "SELECT key, type, value FROM entries", -1, &raw, nullptr) != SQLITE_OK) {
@@ -715,9 +740,10 @@ struct SettingsStore::Impl {
     if (state == FileState::Newer && !targetRead) {
       // Read once the lock went; like any newer store it is never written.
       std::string readError, note;
-      const int read = ReadFrom(target, &readError, &note);
+      const int read = ReadFrom(target, false, &readError, &note);
       Log::Warning("settings store " + Quoted(target) + " is " + reason + "; it is kept as it is, its " +
-                   std::to_string(std::max(read, 0)) + " entries are read, and changes are kept in memory only and will not be kept");
+                   std::to_string(std::max(read, 0)) +
+                   " entries are read, and changes are kept in memory only and will not be kept");
       Flush(conn);  // this session's changes, over the entries just read
       flushed = 0;
       target.clear();
@@ -734,7 +760,10 @@ struct SettingsStore::Impl {
       lastFailure = reason;
       return false;
     }
+    // A try between frames does not wait for a writer's lock; Close waits as for delayed changes.
+    sqlite3_busy_timeout(file.db, busyMs);
     if (!Flush(file)) return false;
+    sqlite3_busy_timeout(file.db, kBusyTimeoutMs);
     const std::size_t written = flushed;
     flushed = 0;
     conn.Swap(file);
@@ -742,9 +771,10 @@ struct SettingsStore::Impl {
     path = target;
     target.clear();
     if (!targetRead) ++g_generation;  // the file's entries are seen from now on
-    Log::Info("settings store " + Quoted(path) +
-              (targetRead ? " can be written again" : " can be read now; its entries are in use") + "; " +
-              std::to_string(written) + " changes kept in memory are written");
+    const char* what = !targetRead ? " can be read now; its entries are in use; "
+                       : delayedByLock ? ": the lock is gone; "
+                                       : " can be written again; ";
+    Log::Info("settings store " + Quoted(path) + what + std::to_string(written) + " changes kept in memory are written");
     return true;
   }
 
@@ -860,7 +890,7 @@ bool SettingsStore::Open(const std::string& path) {
   if (state == FileState::Newer) {
     // Kept exactly as it is: a later version decides about it. Its entries are read so the player's
     // progress is there; changes live in memory until the process ends.
-    const int read = im.ReadFrom(path, &readError, &note);
+    const int read = im.ReadFrom(path, false, &readError, &note);
     if (read >= 0) {
       Log::Warning("settings store " + Quoted(path) + " is " + reason + "; it is kept as it is, its " +
                    std::to_string(read) + " entries are read, and changes are kept in memory only and will not be kept" +
@@ -876,21 +906,23 @@ bool SettingsStore::Open(const std::string& path) {
   im.target = path;
   im.lastFailure = reason;
   im.delayedByLock = state == FileState::Locked;
-  if (state == FileState::Locked) {
-    // Read when the lock goes; reading past it could see a half-written file.
-    Log::Warning("settings store " + Quoted(path) + " is locked by another process (" + reason +
-                 "); it is read when the lock goes, and changes are kept in memory until then");
-    return false;
-  }
   int read = -1;
   if (KnownAbsent(path)) {
     im.targetRead = true;  // nothing to read: what the session sees is all there is
   } else {
-    read = im.ReadFrom(path, &readError, &note);
+    read = im.ReadFrom(path, state == FileState::Locked, &readError, &note);
     im.targetRead = read >= 0;
   }
   const std::string tail = note.empty() ? "" : "; " + note;
-  if (read >= 0 && state == FileState::ReadOnly) {
+  if (state == FileState::Locked && read >= 0) {
+    Log::Warning("settings store " + Quoted(path) + " is locked by another process (" + reason + "); its " +
+                 std::to_string(read) + " entries are read from a copy, and changes are kept in memory and written "
+                 "when the lock goes");
+  } else if (state == FileState::Locked) {
+    Log::Warning("settings store " + Quoted(path) + " is locked by another process (" + reason +
+                 "); it cannot be read (" + readError +
+                 ") until the lock goes, and changes are kept in memory until then");
+  } else if (read >= 0 && state == FileState::ReadOnly) {
     Log::Warning("settings store " + Quoted(path) + " is read-only (" + reason + "); its " + std::to_string(read) +
                  " entries are read, and changes are kept in memory and written when it can be written" + tail);
   } else if (read >= 0) {

@@ -44,11 +44,12 @@ class SettingsStore {
   // A store that cannot be written now (its mode lacks the owner's write bit, also for root; its
   // folder or file system is read-only; the disk is full or failing) is read into memory, with its
   // write-ahead log when it has one; one line says so and Open returns false. A store another
-  // process keeps even readers out of is waited for up to a second, then read when the lock goes.
-  // Either way the store works in memory and tries the file again (as for delayed changes); once
-  // the file can be written the changes kept in memory are written to it and the store uses the file
-  // (path() is then set). A delete-all made before a locked file could be read clears only the
-  // changes made since Open: the file's entries were never seen.
+  // process keeps even readers out of is waited for up to a second, then read from a private copy
+  // (checked first, as the other process may be half-way through a write) or, when even that fails,
+  // once the lock goes. Either way the store works in memory and tries the file again (as for
+  // delayed changes); once the file can be written the changes kept in memory are written to it and
+  // the store uses the file (path() is then set). A delete-all made before a locked file could be
+  // read clears only the changes made since Open: the file's entries were never seen.
   // Returns true when the file is open for writing.
   bool Open(const std::string& path);
   // Closes the file; the store is empty and in memory afterwards.

@@ -303,47 +303,93 @@ TEST_F(SettingsFaults, ADiskThatFillsDuringTheSessionDelaysWritesInsteadOfLosing
   EXPECT_EQ(cap_->texts(LogLevel::Error).size(), 1u);
 }
 
-// Another process keeps even readers out when the game starts. The store waits a moment, then works
-// in memory; the world tries the file again every few frames and, once the lock goes, reads it and
-// writes the session's changes to it. A delete-all made before that (the start page clears the store
-// when it finds no consent) reaches only the session's own changes, never the entries it did not see.
-TEST_F(SettingsFaults, AStoreLockedAtStartIsReadWhenTheLockGoes) {
-  MakeStore();
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other,
-                         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
-                         "UPDATE entries SET value = 7 WHERE key = 'PlaneLevel'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+// Another process keeps even readers out when the game starts (and may be half-way through a write).
+// The store waits a moment, then reads a checked copy of the file and works in memory; the world
+// tries the file again every few frames and, once the lock goes, writes the session's changes to it.
+class LockedAtStart : public SettingsFaults {
+ protected:
+  void SetUp() override {
+    SettingsFaults::SetUp();
+    MakeStore();
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other_), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other_,
+                           "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "UPDATE entries SET value = 8 WHERE key = 'PlaneLevel'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    SettingsStore::SetCurrent(&store_);
+  }
+  void TearDown() override {
+    SettingsStore::SetCurrent(nullptr);
+    store_.Close();
+    if (other_) sqlite3_close(other_);
+    SettingsFaults::TearDown();
+  }
+  // Runs a retry's worth of frames; the other process then lets go, and as many frames run again.
+  void FramesAroundTheLockGoing(eng::World& world) {
+    eng::HeadlessRunner(world).Run(eng::SettingsRetrySystem::kFramesBetweenTries);
+    EXPECT_TRUE(store_.path().empty()) << "still locked";
+    ASSERT_EQ(sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other_);
+    other_ = nullptr;
+    eng::HeadlessRunner(world).Run(eng::SettingsRetrySystem::kFramesBetweenTries);
+    EXPECT_EQ(store_.path(), path_.string());
+  }
 
-  SettingsStore store;
-  SettingsStore::SetCurrent(&store);
-  EXPECT_FALSE(store.Open(path_.string()));
+  sqlite3* other_ = nullptr;
+  SettingsStore store_;
+};
+
+TEST_F(LockedAtStart, TheStoreIsReadFromACopyAndWrittenWhenTheLockGoes) {
+  EXPECT_FALSE(store_.Open(path_.string()));
   EXPECT_EQ(cap_->texts(LogLevel::Warning),
             std::vector<std::string>{"settings store \"" + path_.string() +
-                                     "\" is locked by another process (database is locked); it is read when the lock "
-                                     "goes, and changes are kept in memory until then"});
+                                     "\" is locked by another process (database is locked); its 3 entries are read "
+                                     "from a copy, and changes are kept in memory and written when the lock goes"});
+  EXPECT_EQ(store_.GetInt("pelk"), 1) << "the consent is there: it is not asked again";
+  EXPECT_EQ(store_.GetInt("PlaneLevel"), 7) << "what the other process has not committed is not read";
+  {
+    eng::World world;
+    store_.SetInt("PlaneLevel", 9);
+    store_.DeleteKey("user_uuid");
+    FramesAroundTheLockGoing(world);
+  }
+  EXPECT_EQ(FileEntries(path_), (std::vector<std::string>{"PlaneLevel=9", "pelk=1"}));
+  EXPECT_EQ(cap_->Count(LogLevel::Info, "settings store \"" + path_.string() +
+                                            "\": the lock is gone; 2 changes kept in memory are written"),
+            1);
+  EXPECT_TRUE(cap_->texts(LogLevel::Error).empty());
+}
+
+// No copy can be made (no temporary folder): the file is read when the lock goes. A delete-all made
+// before then (the start page clears the store when it finds no consent) reaches only the session's
+// own changes, never the entries it did not see.
+TEST_F(LockedAtStart, WithoutACopyTheStoreIsReadWhenTheLockGoes) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir ? tmpdir : "";
+  std::ofstream(dir_ / "not-a-folder") << "x";
+  ::setenv("TMPDIR", (dir_ / "not-a-folder").c_str(), 1);
+  EXPECT_FALSE(store_.Open(path_.string()));
+  if (tmpdir) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(cap_->texts(LogLevel::Warning),
+            std::vector<std::string>{"settings store \"" + path_.string() +
+                                     "\" is locked by another process (database is locked); it cannot be read (no "
+                                     "temporary folder: Not a directory) until the lock goes, and changes are kept in "
+                                     "memory until then"});
   const unsigned long long generation = SettingsStore::Generation();
   {
     eng::World world;
-    EXPECT_EQ(store.GetInt("pelk"), 0) << "nothing could be read yet";
-    store.DeleteAll();
-    store.SetInt("pelk", 1);
-    store.SetInt("CurrentCoinNum", 5);
-    eng::HeadlessRunner(world).Run(eng::SettingsRetrySystem::kFramesBetweenTries);
-    EXPECT_TRUE(store.path().empty()) << "still locked";
-    EXPECT_EQ(store.GetInt("CurrentCoinNum"), 5);
-
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
-    eng::HeadlessRunner(world).Run(eng::SettingsRetrySystem::kFramesBetweenTries);
-    EXPECT_EQ(store.path(), path_.string());
+    EXPECT_EQ(store_.GetInt("pelk"), 0) << "nothing could be read yet";
+    store_.DeleteAll();
+    store_.SetInt("pelk", 1);
+    store_.SetInt("CurrentCoinNum", 5);
+    FramesAroundTheLockGoing(world);
   }
   EXPECT_GT(SettingsStore::Generation(), generation) << "caches of stored values read again";
-  EXPECT_EQ(store.GetInt("PlaneLevel"), 7);
-  EXPECT_EQ(store.GetString("user_uuid"), "u-1");
-  EXPECT_EQ(store.GetInt("CurrentCoinNum"), 5);
+  EXPECT_EQ(store_.GetInt("PlaneLevel"), 7);
+  EXPECT_EQ(store_.GetString("user_uuid"), "u-1");
+  EXPECT_EQ(store_.GetInt("CurrentCoinNum"), 5);
   EXPECT_EQ(FileEntries(path_),
             (std::vector<std::string>{"CurrentCoinNum=5", "PlaneLevel=7", "pelk=1", "user_uuid=u-1"}));
   EXPECT_EQ(cap_->Count(LogLevel::Info, "settings store \"" + path_.string() +
@@ -351,7 +397,6 @@ TEST_F(SettingsFaults, AStoreLockedAtStartIsReadWhenTheLockGoes) {
                                             "written"),
             1);
   EXPECT_TRUE(cap_->texts(LogLevel::Error).empty());
-  SettingsStore::SetCurrent(nullptr);
 }
 
 // A lock that goes within the wait at start is never noticed.
