@@ -221,10 +221,11 @@ bool CreateSchema(sqlite3* db, std::string* reason) {
 
 // Creates the file (mode 0600, whatever the umask) so SQLite's journal files, which copy the main
 // file's mode, are private too; tightens the mode of files left by an older or foreign writer.
-// *zeroBytes: the file was there and empty.
-bool PrepareFile(const std::string& path, std::string* reason, bool* readOnly, bool* zeroBytes) {
+// *zeroBytes: the file was there and empty; *created: it was not there.
+bool PrepareFile(const std::string& path, std::string* reason, bool* readOnly, bool* zeroBytes, bool* created) {
   *readOnly = false;
   *zeroBytes = false;
+  *created = false;
   const fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) {
     std::error_code ec;
@@ -243,6 +244,8 @@ bool PrepareFile(const std::string& path, std::string* reason, bool* readOnly, b
       return false;
     }
     *zeroBytes = S_ISREG(st.st_mode) && st.st_size == 0;
+  } else {
+    *created = true;
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -265,14 +268,20 @@ bool PrepareFile(const std::string& path, std::string* reason, bool* readOnly, b
 // `busyMs`: how long the first read waits for another program's lock; writes wait kBusyTimeoutMs.
 FileState OpenFile(const std::string& path, sqlite3** outDb, std::string* reason, int busyMs) {
   *outDb = nullptr;
-  bool readOnly = false, zeroBytes = false;
-  if (!PrepareFile(path, reason, &readOnly, &zeroBytes)) return readOnly ? FileState::ReadOnly : FileState::Unavailable;
+  bool readOnly = false, zeroBytes = false, created = false;
+  if (!PrepareFile(path, reason, &readOnly, &zeroBytes, &created))
+    return readOnly ? FileState::ReadOnly : FileState::Unavailable;
+  // A file made here that did not become a store is removed: left empty, it would be taken for an
+  // emptied store on the next start.
+  auto fail = [&](sqlite3* db, FileState state) {
+    sqlite3_close_v2(db);
+    if (created) ::unlink(path.c_str());
+    return state;
+  };
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     *reason = db ? sqlite3_errmsg(db) : "out of memory";
-    const FileState state = db ? Trouble(sqlite3_errcode(db)) : FileState::Unavailable;
-    sqlite3_close_v2(db);
-    return state;
+    return fail(db, db ? Trouble(sqlite3_errcode(db)) : FileState::Unavailable);
   }
   sqlite3_busy_timeout(db, busyMs);
   bool empty = false;
@@ -298,10 +307,7 @@ FileState OpenFile(const std::string& path, sqlite3** outDb, std::string* reason
                  "and a fresh store was started");
     }
   }
-  if (state != FileState::Ready) {
-    sqlite3_close_v2(db);
-    return state;
-  }
+  if (state != FileState::Ready) return fail(db, state);
   *outDb = db;
   return FileState::Ready;
 }

@@ -275,6 +275,28 @@ TEST_F(SettingsFaults, ChangesTheFileNeverTookAreReportedAtClose) {
   EXPECT_EQ(FileEntries(path_), (std::vector<std::string>{"PlaneLevel=7", "pelk=1", "user_uuid=u-1"}));
 }
 
+// A first start on a full disk: no store can be made yet, nothing half-made is left behind to be
+// taken for an emptied store, and the store is made with the session's changes once there is room.
+TEST_F(SettingsFaults, ANewPlayersStoreIsMadeOnceTheDiskHasRoom) {
+  KernelFaults faults(dir_);
+  faults.Set(KernelFaults::Kind::FullDisk);
+  SettingsStore store;
+  EXPECT_FALSE(store.Open(path_.string()));
+  EXPECT_FALSE(fs::exists(path_));
+  store.DeleteAll();  // the start page finds no consent
+  store.SetInt("pelk", 1);
+  EXPECT_FALSE(store.RetryDelayedChanges());
+  EXPECT_FALSE(fs::exists(path_));
+  ASSERT_EQ(cap_->texts(LogLevel::Error).size(), 1u);
+  EXPECT_NE(cap_->texts(LogLevel::Error)[0].find("settings are kept in memory and written to it when it can be opened"),
+            std::string::npos);
+
+  faults.Set(KernelFaults::Kind::None);
+  EXPECT_TRUE(store.RetryDelayedChanges());
+  EXPECT_EQ(FileEntries(path_), std::vector<std::string>{"pelk=1"});
+  EXPECT_EQ(cap_->texts(LogLevel::Error).size(), 1u) << "no emptied store is reported";
+}
+
 // The disk fills while the game runs: a write is kept, not lost, and written once there is room.
 TEST_F(SettingsFaults, ADiskThatFillsDuringTheSessionDelaysWritesInsteadOfLosingThem) {
   MakeStore();
