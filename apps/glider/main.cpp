@@ -4,7 +4,7 @@
 // reaches the menu and plays N flight cycles (default 1), one line per flight, and exits 0 once all
 // N completed (1, with the reason, otherwise); --screenshot DIR writes the window's pictures of the
 // frames or the moments (start, menu, flight, result...) --shots lists (default: the last frame)
-// as PNG files.
+// as PNG files. A second copy on the same data folder exits 3 at once.
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
@@ -239,6 +239,19 @@ int main(int argc, char** argv) {
 #ifndef GLIDER_WITH_WINDOW
   if (!headless) return RunWindowProgram(argv);
 #endif
+  // One copy of the game per data folder: two would overwrite each other's stored progress.
+  const std::string storePath =
+      dataDir.empty() ? eng::SettingsStore::DefaultPath() : (std::filesystem::path(dataDir) / "settings.db").string();
+  const std::string dataFolder = std::filesystem::path(storePath).parent_path().string();
+  eng::DataFolderLock folderLock;
+  std::string lockError;
+  const eng::DataFolderLock::Result locked = folderLock.Acquire(dataFolder, &lockError);
+  if (locked == eng::DataFolderLock::Result::Busy) {
+    std::fprintf(stderr, "glider: another copy of the game is using the data folder \"%s\"\n", dataFolder.c_str());
+    return 3;
+  }
+  if (locked == eng::DataFolderLock::Result::Failed)
+    eng::Log::Warning("glider: the data folder \"" + dataFolder + "\" is not locked against a second copy: " + lockError);
 
   // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
   // it is used; a broken one stops the game with errors naming the key or the position.
@@ -258,8 +271,6 @@ int main(int argc, char** argv) {
   ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
-  const std::string storePath =
-      dataDir.empty() ? eng::SettingsStore::DefaultPath() : (std::filesystem::path(dataDir) / "settings.db").string();
   store.Open(storePath);
   eng::SettingsStore::SetCurrent(&store);
 

@@ -1,5 +1,5 @@
 // Stores the game may meet on a player's machine: written by a newer version, read-only (also for
-// root), locked by another process.
+// root), locked by another process, in a folder with an unusual name, emptied.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -88,25 +88,13 @@ class SettingsEdges : public ::testing::Test {
   eng::CaptureSink* cap_ = nullptr;
 };
 
-// The file is never changed or set aside; its entries are read, changes live in memory only.
-TEST_F(SettingsEdges, NewerOrReadOnlyStoresAreReadAndKeptAsTheyAre) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-    std::string said;  // in the one warning
-    unsigned mode;     // of the file afterwards
-  };
-  const Case cases[] = {
-      {"newer version", [](const fs::path& p) { RunSql(p, "PRAGMA user_version = 2"); },
-       "is written by a newer version (store version 2)", 0600},
-      // Also as root, who could open it for writing regardless.
-      {"read-only file", [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read); },
-       "is read-only (the file is read-only)", 0400},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+// A later version's store is never changed or set aside, whatever the size of its version; its
+// entries are read, changes live in memory only.
+TEST_F(SettingsEdges, NewerStoresAreReadAndKeptAsTheyAre) {
+  for (const char* version : {"2", "999999999", "1000000000", "2147483647"}) {
+    SCOPED_TRACE(version);
     MakeStore();
-    c.make(path_);
+    RunSql(path_, ("PRAGMA user_version = " + std::string(version)).c_str());
     const std::string before = ReadBytes(path_);
     SettingsStore store;
     EXPECT_FALSE(store.Open(path_.string()));
@@ -115,21 +103,89 @@ TEST_F(SettingsEdges, NewerOrReadOnlyStoresAreReadAndKeptAsTheyAre) {
     store.SetInt("PlaneLevel", 8);
     EXPECT_EQ(store.GetInt("PlaneLevel"), 8);
     store.Save();
+    EXPECT_TRUE(store.RetryDelayedChanges()) << "nothing waits: the file is never written";
     store.Close();
     EXPECT_EQ(ReadBytes(path_), before);
     EXPECT_TRUE(NothingSetAside());
-    struct stat st {};
-    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, c.mode);
-    ASSERT_EQ(cap_->texts(LogLevel::Warning).size(), 1u);
-    const std::string warning = cap_->texts(LogLevel::Warning)[0];
-    EXPECT_EQ(warning, "settings store \"" + path_.string() + "\" " + c.said +
-                           "; it is kept as it is, its 2 entries are read, and changes are kept in memory only "
-                           "and will not be kept");
+    EXPECT_EQ(cap_->texts(LogLevel::Warning),
+              std::vector<std::string>{"settings store \"" + path_.string() +
+                                       "\" is written by a newer version (store version " + version +
+                                       "); it is kept as it is, its 2 entries are read, and changes are kept in "
+                                       "memory only and will not be kept"});
     EXPECT_TRUE(cap_->texts(LogLevel::Error).empty());
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
+    cap_->Clear();
   }
+}
+
+// A store file whose mode forbids writing (respected also by root) is read and left as it is until
+// its mode allows writing; then the session's changes reach it.
+TEST_F(SettingsEdges, AReadOnlyFileIsReadAndWrittenOnceItsModeAllows) {
+  fs::permissions(path_, fs::perms::owner_read);
+  const std::string before = ReadBytes(path_);
+  SettingsStore store;
+  EXPECT_FALSE(store.Open(path_.string()));
+  EXPECT_EQ(store.GetInt("PlaneLevel"), 7);
+  store.SetInt("PlaneLevel", 8);
+  store.Save();
+  EXPECT_FALSE(store.RetryDelayedChanges());
+  EXPECT_EQ(ReadBytes(path_), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0400u) << "write permission is never added";
+  EXPECT_EQ(cap_->texts(LogLevel::Warning),
+            std::vector<std::string>{"settings store \"" + path_.string() +
+                                     "\" is read-only (the file is read-only); its 2 entries are read, and changes "
+                                     "are kept in memory and written when it can be written"});
+
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(store.RetryDelayedChanges());
+  EXPECT_EQ(FileInt(path_, "PlaneLevel"), 8);
+  EXPECT_TRUE(NothingSetAside());
+  EXPECT_TRUE(cap_->texts(LogLevel::Error).empty());
+}
+
+// Stores read through a "file:" name (read-only, newer) in folders whose names SQLite's URIs give a
+// meaning to.
+TEST_F(SettingsEdges, StoresInFoldersWithUriCharactersAreRead) {
+  const char* folders[] = {"a#b", "what?", "100%", "%41", "x?mode=rwc&vfs=none#y", "two  spaces", "数据", "a%2Fb"};
+  const fs::path plain = path_;
+  for (const char* folder : folders) {
+    for (const bool newer : {false, true}) {
+      SCOPED_TRACE(std::string(folder) + (newer ? ", newer" : ", read-only"));
+      path_ = dir_ / folder / "settings.db";
+      MakeStore();
+      if (newer) RunSql(path_, "PRAGMA user_version = 2");
+      else fs::permissions(path_, fs::perms::owner_read);
+      SettingsStore store;
+      EXPECT_FALSE(store.Open(path_.string()));
+      EXPECT_EQ(store.GetInt("PlaneLevel"), 7);
+      EXPECT_EQ(store.GetString("user_uuid"), "u-1");
+      EXPECT_TRUE(cap_->texts(LogLevel::Error).empty()) << cap_->texts(LogLevel::Error)[0];
+      EXPECT_EQ(cap_->texts(LogLevel::Warning).size(), 1u);
+      store.Close();
+      fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+      cap_->Clear();
+    }
+  }
+  path_ = plain;
+}
+
+// An emptied file holds nothing to read or set aside: a fresh store, and the loss said once.
+TEST_F(SettingsEdges, AFileTruncatedToZeroBytesIsSaidAndStartsAFreshStore) {
+  std::ofstream(path_, std::ios::trunc).close();
+  ASSERT_EQ(fs::file_size(path_), 0u);
+  SettingsStore store;
+  EXPECT_TRUE(store.Open(path_.string()));
+  EXPECT_EQ(cap_->texts(LogLevel::Error),
+            std::vector<std::string>{"settings store \"" + path_.string() +
+                                     "\" was an empty file (0 bytes); nothing could be read from it and a fresh "
+                                     "store was started"});
+  store.SetInt("PlaneLevel", 2);
+  store.Close();
+  EXPECT_EQ(FileInt(path_, "PlaneLevel"), 2);
+  cap_->Clear();
+  ASSERT_TRUE(store.Open(path_.string()));
+  EXPECT_TRUE(cap_->lines().empty()) << "a fresh store is said nothing about when opened again";
 }
 
 TEST_F(SettingsEdges, ALockedStoreKeepsChangesInMemoryAndWritesThemWhenTheLockGoes) {
