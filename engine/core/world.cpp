@@ -253,6 +253,13 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(int buildIndex) {
   }
   load->framesTotal_ = loadFrames_;
   load->framesLeft_ = loadFrames_;
+  if (pendingLoad_) {
+    // Its waiters must not wait for ever: it ends now, without its scene.
+    Log::Warning("scene " + std::to_string(pendingLoad_->index_) + ": load superseded by a load of scene " +
+                 std::to_string(buildIndex));
+    pendingLoad_->superseded_ = true;
+    pendingLoad_->done_ = true;
+  }
   pendingLoad_ = load;
   return load;
 }

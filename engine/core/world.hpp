@@ -45,11 +45,15 @@ class Scene {
 // being built). Hooks of the new objects run after the builder returns, in hierarchy order.
 using SceneBuilder = std::function<void(Scene&)>;
 
-// Progress of an asynchronous scene load.
+// Progress of an asynchronous scene load. One load is pending at a time: a newer LoadSceneAsync
+// supersedes the pending one, which becomes done at once without replacing the scene (superseded()
+// true, progress() left where it was), so a caller waiting for isDone() always gets to its end.
 class SceneLoad {
  public:
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
+  // Done because a newer load took its place: its scene was never loaded.
+  bool superseded() const { return superseded_; }
   int buildIndex() const { return index_; }
 
  private:
@@ -59,6 +63,7 @@ class SceneLoad {
   int framesTotal_ = 1;
   float progress_ = 0.0f;
   bool done_ = false;
+  bool superseded_ = false;
 };
 
 // An engine service advanced by the frame loop (physics, input, audio, HTTP, rendering).
@@ -109,6 +114,8 @@ class World {
   int AddBuildScene(std::string name, SceneBuilder builder);
   int buildSceneCount() const { return static_cast<int>(build_.size()); }
   int BuildIndexOf(std::string_view name) const;
+  // Replaces the active scene after SetSceneLoadFrames frames; a pending load is superseded (see
+  // SceneLoad). A scene not in the build list is logged and returned done, leaving a pending load.
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
   std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
   // Loads at once (used at start-up and in tests); the old scene is destroyed first.
