@@ -118,7 +118,8 @@ class World {
   // SceneLoad). A scene not in the build list is logged and returned done, leaving a pending load.
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
   std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
-  // Loads at once (used at start-up and in tests); the old scene is destroyed first.
+  // Loads at once (used at start-up and in tests); the old scene is destroyed first. A pending
+  // asynchronous load is superseded.
   void LoadScene(int buildIndex);
   // Frames an asynchronous load takes before it replaces the scene (at least 1).
   void SetSceneLoadFrames(int frames) { loadFrames_ = frames < 1 ? 1 : frames; }
@@ -250,6 +251,8 @@ class World {
   std::unique_ptr<Scene> survivors_;
   Scene* building_ = nullptr;
   std::vector<BuildEntry> build_;
+  // Ends the pending load, if any, as superseded by a load of `buildIndex`.
+  void SupersedePendingLoad(int buildIndex);
   std::shared_ptr<SceneLoad> pendingLoad_;
   int loadFrames_ = 1;
 

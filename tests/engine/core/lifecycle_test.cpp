@@ -163,6 +163,15 @@ TEST_F(LifecycleTest, ASecondLoadSupersedesThePendingOneWhichIsDoneAtOnce) {
   EXPECT_EQ(builtTwo, 1);
   Tick(5);
   EXPECT_EQ(builtTwo, 1) << "replaced once";
+
+  // A load at once supersedes a pending one as well.
+  auto third = world().LoadSceneAsync("three");
+  world().LoadScene(0);
+  EXPECT_TRUE(third->isDone());
+  EXPECT_TRUE(third->superseded());
+  EXPECT_EQ(builtOne, 1);
+  Tick(5);
+  EXPECT_EQ(world().activeScene().name(), "one");
 }
 
 TEST_F(LifecycleTest, HiddenObjectsAreLeftOutOfTypeLookupsButFoundByName) {
