@@ -253,6 +253,7 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(int buildIndex) {
   }
   load->framesTotal_ = loadFrames_;
   load->framesLeft_ = loadFrames_;
+  SupersedePendingLoad(buildIndex);
   pendingLoad_ = load;
   return load;
 }
@@ -268,11 +269,22 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(std::string_view name) {
   return LoadSceneAsync(index);
 }
 
+void World::SupersedePendingLoad(int buildIndex) {
+  if (!pendingLoad_) return;
+  // Its waiters must not wait for ever: it ends now, without its scene.
+  Log::Warning("scene " + std::to_string(pendingLoad_->index_) + ": load superseded by a load of scene " +
+               std::to_string(buildIndex));
+  pendingLoad_->superseded_ = true;
+  pendingLoad_->done_ = true;
+  pendingLoad_.reset();
+}
+
 void World::LoadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= buildSceneCount()) {
     Log::Error("scene " + std::to_string(buildIndex) + " is not in the build list");
     return;
   }
+  SupersedePendingLoad(buildIndex);
   ReplaceActive(std::make_unique<Scene>(build_[static_cast<std::size_t>(buildIndex)].name, buildIndex),
                 build_[static_cast<std::size_t>(buildIndex)].builder);
 }

@@ -45,11 +45,15 @@ class Scene {
 // being built). Hooks of the new objects run after the builder returns, in hierarchy order.
 using SceneBuilder = std::function<void(Scene&)>;
 
-// Progress of an asynchronous scene load.
+// Progress of an asynchronous scene load. One load is pending at a time: a newer LoadSceneAsync
+// supersedes the pending one, which becomes done at once without replacing the scene (superseded()
+// true, progress() left where it was), so a caller waiting for isDone() always gets to its end.
 class SceneLoad {
  public:
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
+  // Done because a newer load took its place: its scene was never loaded.
+  bool superseded() const { return superseded_; }
   int buildIndex() const { return index_; }
 
  private:
@@ -59,6 +63,7 @@ class SceneLoad {
   int framesTotal_ = 1;
   float progress_ = 0.0f;
   bool done_ = false;
+  bool superseded_ = false;
 };
 
 // An engine service advanced by the frame loop (physics, input, audio, HTTP, rendering).
@@ -109,9 +114,12 @@ class World {
   int AddBuildScene(std::string name, SceneBuilder builder);
   int buildSceneCount() const { return static_cast<int>(build_.size()); }
   int BuildIndexOf(std::string_view name) const;
+  // Replaces the active scene after SetSceneLoadFrames frames; a pending load is superseded (see
+  // SceneLoad). A scene not in the build list is logged and returned done, leaving a pending load.
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
   std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
-  // Loads at once (used at start-up and in tests); the old scene is destroyed first.
+  // Loads at once (used at start-up and in tests); the old scene is destroyed first. A pending
+  // asynchronous load is superseded.
   void LoadScene(int buildIndex);
   // Frames an asynchronous load takes before it replaces the scene (at least 1).
   void SetSceneLoadFrames(int frames) { loadFrames_ = frames < 1 ? 1 : frames; }
@@ -243,6 +251,8 @@ class World {
   std::unique_ptr<Scene> survivors_;
   Scene* building_ = nullptr;
   std::vector<BuildEntry> build_;
+  // Ends the pending load, if any, as superseded by a load of `buildIndex`.
+  void SupersedePendingLoad(int buildIndex);
   std::shared_ptr<SceneLoad> pendingLoad_;
   int loadFrames_ = 1;
 

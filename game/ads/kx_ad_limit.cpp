@@ -23,7 +23,9 @@ void KXADLimit::OnInit(const AdParamScriptObject* _param, const SelectedDatesScr
   HKT_PKG = record->HKT_PKG;
   Changle = record->Changle;
   WarnCityRuleWithoutLocation("KXADLimit");
-  StartRoutine(SwitchRequest(ParamServerUrl(HKT_PKG, Changle), {}, &getGGType, &GD));
+  SwitchRequestOptions options;
+  options.timeoutSeconds = paramServerTimeoutSeconds;
+  StartRoutine(SwitchRequest(ParamServerUrl(HKT_PKG, Changle), options, &getGGType, &GD));
 }
 
 bool KXADLimit::CanShowBanner() { return SwitchLevelAllows(getGGType > 1, "Banner ", getGGType); }
@@ -38,6 +40,7 @@ void KXADLimit::ResetForTests() {
   GD = 0;
   HKT_PKG.clear();
   Changle.clear();
+  paramServerTimeoutSeconds = kParamServerTimeoutSeconds;
 }
 
 }  // namespace ORV::ADFrame

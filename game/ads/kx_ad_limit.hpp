@@ -5,12 +5,14 @@
 #include <string>
 
 #include "game/ads/ad_limit.hpp"
+#include "game/ads/switch_reply.hpp"
 
 namespace ORV::ADFrame {
 
 class KXADLimit : public ADLimit {
  public:
-  // The base OnInit (no location request), the record's keys, then one parameter-server request.
+  // The base OnInit (no location request), the record's keys, then one parameter-server request
+  // (time-out paramServerTimeoutSeconds).
   void OnInit(const AdParamScriptObject* _param, const SelectedDatesScriptObject* _selectedParam) override;
   bool CanShowBanner() override;
   bool CanShowOtherNative() override;
@@ -20,6 +22,8 @@ class KXADLimit : public ADLimit {
   inline static std::int32_t GD = 0;  // recorded and logged; no rule reads it
   inline static std::string HKT_PKG;
   inline static std::string Changle;
+  // The parameter-server request's time-out (unit: s); tests shorten it.
+  inline static int paramServerTimeoutSeconds = kParamServerTimeoutSeconds;
 
   // Its own class-wide fields and the base's.
   static void ResetForTests();

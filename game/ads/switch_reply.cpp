@@ -119,7 +119,7 @@ std::string SwitchServerUrl(std::string_view pkg, std::string_view channel) {
 }
 
 eng::Routine SwitchRequest(std::string url, SwitchRequestOptions options, std::int32_t* level, std::int32_t* gd) {
-  int timeout = 0;
+  int timeout = options.timeoutSeconds;
   if (options.switchServer) {
     eng::Log::Info(url);
     timeout = kSwitchServerTimeoutSeconds;

@@ -24,6 +24,9 @@ inline constexpr const char* kSwitchServerHostSetting = "switchServerHost";  // 
 inline constexpr const char* kSwitchServerHostDefault = "127.0.0.1:15856";
 // The switch server's request time-out (unit: s).
 inline constexpr int kSwitchServerTimeoutSeconds = 10;
+// The parameter server's request time-out (unit: s): a server that never answers must not hold a
+// transfer open for the whole run. Its outcome is that of any failed request (the initial level).
+inline constexpr int kParamServerTimeoutSeconds = 10;
 
 struct SwitchReply {
   std::optional<std::int32_t> level;  // GG digit, when the chosen entry has one
@@ -44,10 +47,12 @@ std::string SwitchServerUrl(std::string_view pkg, std::string_view channel);
 struct SwitchRequestOptions {
   // The switch server's way: log the address, time out after 10 s, send nothing without network.
   bool switchServer = false;
+  // The request's time-out when not the switch server's (unit: s; 0 or less: none).
+  int timeoutSeconds = 0;
 };
 
 // One GET, no retry. Logs "请求错误: " + error on failure (an answer whose body could not be taken
-// included), else "请求返回: " + body, then "getGGType: " / "GD: " + each value it sets. `level` and
+// included; a time-out as "请求错误: Operation timed out after N milliseconds ..."), else "请求返回: " + body, then "getGGType: " / "GD: " + each value it sets. `level` and
 // `gd` are the calling class's class-wide fields.
 eng::Routine SwitchRequest(std::string url, SwitchRequestOptions options, std::int32_t* level, std::int32_t* gd);
 

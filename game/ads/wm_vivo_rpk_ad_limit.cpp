@@ -14,7 +14,9 @@ void WMVivoRpkADLimit::OnInit(const AdParamScriptObject* _param, const SelectedD
   HKT_PKG = record->HKT_PKG;
   Changle = record->Changle;
   WarnCityRuleWithoutLocation("WMVivoRpkADLimit");
-  StartRoutine(SwitchRequest(ParamServerUrl(HKT_PKG, Changle), {}, &getGGType, &GD));
+  SwitchRequestOptions options;
+  options.timeoutSeconds = paramServerTimeoutSeconds;
+  StartRoutine(SwitchRequest(ParamServerUrl(HKT_PKG, Changle), options, &getGGType, &GD));
 }
 
 bool WMVivoRpkADLimit::CanShowBanner() { return NormalRulesAllow(); }
@@ -39,6 +41,7 @@ void WMVivoRpkADLimit::ResetForTests() {
   GD = 0;
   HKT_PKG.clear();
   Changle.clear();
+  paramServerTimeoutSeconds = kParamServerTimeoutSeconds;
   WMbaoxiangTime = -300.0f;
 }
 

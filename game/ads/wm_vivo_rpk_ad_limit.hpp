@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/ads/ad_limit.hpp"
+#include "game/ads/switch_reply.hpp"
 
 namespace ORV::ADFrame {
 
@@ -13,7 +14,8 @@ class WMVivoRpkADLimit : public ADLimit {
  public:
   static constexpr float kTreasureWindowSeconds = 300.0f;
 
-  // The base OnInit (no location request), the record's keys, then one parameter-server request.
+  // The base OnInit (no location request), the record's keys, then one parameter-server request
+  // (time-out paramServerTimeoutSeconds).
   void OnInit(const AdParamScriptObject* _param, const SelectedDatesScriptObject* _selectedParam) override;
   bool CanShowBanner() override;
   bool CanShowOtherNative() override;
@@ -23,6 +25,8 @@ class WMVivoRpkADLimit : public ADLimit {
   inline static std::int32_t GD = 0;
   inline static std::string HKT_PKG;
   inline static std::string Changle;
+  // The parameter-server request's time-out (unit: s); tests shorten it.
+  inline static int paramServerTimeoutSeconds = kParamServerTimeoutSeconds;
   // Game clock of the last treasure permission at level 1.
   inline static float WMbaoxiangTime = -300.0f;
 

@@ -1,8 +1,12 @@
 #include "game/economy/upgrade_btn.hpp"
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/log.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_mgr.hpp"
+#include "game/core/saturating.hpp"
 #include "game/economy/currency_mgr.hpp"
 #include "game/economy/data_mgr.hpp"
 #include "game/economy/number_format.hpp"
@@ -38,12 +42,21 @@ int UpgradeBtn::TrackLevel(UpgradeType type) {
   return 1;
 }
 
+bool UpgradeBtn::AtTopLevel(UpgradeType type) {
+  return KnownType(type) && TrackLevel(type) == std::numeric_limits<std::int32_t>::max();
+}
+
 int UpgradeBtn::RaiseTrack(UpgradeType type) {
+  if (AtTopLevel(type)) {
+    // Saturated, as the currencies are: one more would wrap to the most negative level.
+    eng::Log::Warning("UpgradeBtn: 等级已达上限 " + std::to_string(TrackLevel(type)) + ", 不再升级");
+    return TrackLevel(type);
+  }
   // Without the plane the play scene is gone: its track objects cannot take the level, so the
   // watched video is kept by writing the stored level the next play scene reads.
   auto raiseStored = [](const char* key) {
     eng::SettingsStore& store = eng::SettingsStore::Current();
-    const int v = store.GetInt(key, 1) + 1;
+    const int v = ORV::SaturatingIncrement(store.GetInt(key, 1));
     store.SetInt(key, v);
     eng::Log::Info(std::string("UpgradeBtn: 不在游戏场景, 直接保存 ") + key + " = " + std::to_string(v));
     return v;
@@ -51,19 +64,19 @@ int UpgradeBtn::RaiseTrack(UpgradeType type) {
   switch (type) {
     case UpgradeType::Income: {
       DataMgr* data = DataMgr::Instance();
-      data->SetIncomeLevel(data->IncomeLevel() + 1);
+      data->SetIncomeLevel(ORV::SaturatingIncrement(data->IncomeLevel()));
       return data->IncomeLevel();
     }
     case UpgradeType::Engine:
       if (Plane* plane = Plane::Instance()) {
-        plane->SetPlaneLevel(plane->PlaneLevel() + 1);
+        plane->SetPlaneLevel(ORV::SaturatingIncrement(plane->PlaneLevel()));
         return plane->PlaneLevel();
       }
       return raiseStored(Plane::kLevelKey);
     case UpgradeType::Slingshot:
       if (Plane::Instance()) {
         SlingShotMgr* sling = SlingShotMgr::Instance();
-        sling->SetLevel(sling->Level() + 1);
+        sling->SetLevel(ORV::SaturatingIncrement(sling->Level()));
         return sling->Level();
       }
       return raiseStored(SlingShotMgr::kLevelKey);
@@ -146,6 +159,12 @@ void UpgradeBtn::Upgrade() {
 
 void UpgradeBtn::OnClick() {
   if (!KnownType(upgradeType) || !Purchasable()) {
+    RefreshUpgradeBtn();
+    return;
+  }
+  if (AtTopLevel(upgradeType)) {
+    // Nothing to buy: neither coins nor a video are taken for a level that cannot rise.
+    eng::Log::Warning("UpgradeBtn: 等级已达上限 " + std::to_string(TrackLevel(upgradeType)) + ", 不再升级");
     RefreshUpgradeBtn();
     return;
   }

@@ -47,8 +47,12 @@ class UpgradeBtn : public eng::Behaviour {
   // The track's level as it stands: the live track, or the store when the track's object is gone.
   static int TrackLevel(UpgradeType type);
   // Raises the track by one and returns the new level; writes the store directly (with a log line)
-  // when the play scene's track objects are gone. 0 for a type outside the three.
+  // when the play scene's track objects are gone. 0 for a type outside the three. A track at the
+  // largest 32-bit level stays there (logged as a warning).
   static int RaiseTrack(UpgradeType type);
+  // True when the track stands at the largest 32-bit level: a click then takes no coins and plays
+  // no video.
+  static bool AtTopLevel(UpgradeType type);
   // The price of leaving `level` on this button's table; false when the table is missing or empty.
   bool PriceFor(int level, int& price) const;
 

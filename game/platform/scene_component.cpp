@@ -37,7 +37,10 @@ eng::Routine SceneComponent::LoadingScreen() {
     eng::Log::Error("SceneComponent: the agreement page names no root to keep (mysdk)");
   }
   std::shared_ptr<eng::SceneLoad> load = IsID ? world.LoadSceneAsync(sceneID) : world.LoadSceneAsync(sceneName);
+  const int mine = ++loads_;
   while (!load->isDone()) co_await eng::NextFrame{};
+  // Superseded by this loader's own later load: that one hides the page when its scene is in.
+  if (load->superseded() && mine != loads_) co_return;
   ShowAdvise(false);
 }
 

@@ -175,10 +175,16 @@ void UIComponent::StartChain() {
     if (rt_mask) SetOffsetMin(*rt_mask, {20.0f, 10.0f});
     if (step_ != ChainStep::NotStarted) {
       eng::Log::Warning("UIComponent: the SDK chain has already run; it is not started again");
+    } else if (PlatformMessage::mChannel < PlatformMessage::PLATFORM_OPPO ||
+               PlatformMessage::mChannel > PlatformMessage::PLATFORM_XiaoMi) {
+      // No vendor SDK to initialise (channel 0 and unknown channels): an empty chain is a finished
+      // one, so the game is entered as after the last step of a vendor's chain.
+      eng::Log::Info("UIComponent: channel " + std::to_string(PlatformMessage::mChannel) +
+                     " has no vendor SDK chain; entering the game");
+      step_ = ChainStep::Entering;
+      EnterGameLater();
     } else {
-      if (PlatformMessage::mChannel >= PlatformMessage::PLATFORM_OPPO &&
-          PlatformMessage::mChannel <= PlatformMessage::PLATFORM_XiaoMi)
-        step_ = ChainStep::AdInit;
+      step_ = ChainStep::AdInit;
       PlatformCallback done = Callback(&UIComponent::PlatformADinitCallBack);
       switch (PlatformMessage::mChannel) {
         case PlatformMessage::PLATFORM_OPPO:

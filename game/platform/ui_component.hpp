@@ -2,7 +2,9 @@
 // The agreement and login page, on the entry's child "Canvas" (GameEntry::UI). It shows the
 // advisory page (rights-holder and registration lines, age marker, the vendor's official image)
 // and runs the vendor SDK chain through the host: advert init -> game-centre init -> (HUAWEI)
-// account login -> the game scene after `delay` seconds. A development server skips the chain.
+// account login -> the game scene after `delay` seconds. A development server skips the chain; a
+// channel without a vendor SDK (0, or one outside 1..5) has an empty chain, which is finished at
+// once: the game is entered after `delay` seconds.
 //
 // With a start page (StartAll) in the scene the chain waits for its consent, and gameIn only tells
 // the start page that the chain is done: the start page enters the game once.

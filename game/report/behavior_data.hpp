@@ -20,6 +20,8 @@ struct BehaviorData {
   }
 };
 
+// Only `code` is read from the server's answer (GameBehaviorMgr::ReadPackageAnswer); `status` is
+// kept for the record's shape.
 struct JsonResponse {
   std::int32_t code = 0;  // 1: a buy-user package
   std::int32_t status = 0;

@@ -1,11 +1,15 @@
 #include "game/report/game_behavior_mgr.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "engine/http/http.hpp"
 #include "engine/json/json.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_mgr.hpp"
+#include "game/core/saturating.hpp"
 
 namespace ORV {
 namespace {
@@ -127,26 +131,56 @@ void GameBehaviorMgr::SaveBehaviorData() {
   store.Save();
 }
 
+GameBehaviorMgr::PackageAnswer GameBehaviorMgr::ReadPackageAnswer(std::string_view body) {
+  PackageAnswer out;
+  // The body is capped (kMaxAnswerBytes), so this parse is bounded as well as linear.
+  eng::JsonParse parsed = eng::JsonValue::Parse(body);
+  if (!parsed) {
+    out.problem = "the answer is not JSON (" + parsed.error() + ")";
+    return out;
+  }
+  const eng::JsonValue& root = parsed.value();
+  if (!root.IsObject()) {
+    out.problem = "the answer is not a JSON object";
+    return out;
+  }
+  // Only "code" decides; "status" and every other member are not read.
+  const std::optional<eng::JsonValue> code = root.Get("code");
+  if (!code) return out;  // no "code": code 0, not a buy user
+  out.hasCode = true;
+  const std::optional<double> number = code->IsNumber() ? code->AsDouble() : std::nullopt;
+  if (!number || !std::isfinite(*number) || std::trunc(*number) != *number) {
+    out.problem = "member \"code\" must be an integral number, not " + code->Dump();
+    return out;
+  }
+  // Any integral value is an answer (1.0 and 3000000000 too); only 1 means a buy user.
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  out.answer.code = static_cast<std::int32_t>(std::clamp(*number, kMin, kMax));
+  return out;
+}
+
 eng::Routine GameBehaviorMgr::CheckPackage() {
   const std::string address = ReportAddress(std::string(baseUrl) + "?pkg=" + packageName);
   eng::Log::Info(std::string(kLog) + "Checking package config: " + address);
-  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(address);
+  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(address, kRequestTimeoutSeconds, kMaxAnswerBytes);
   eng::HttpRequest* r = request.get();
   co_await eng::Until{[r] { return r->IsDone(); }};
   if (r->result() != eng::HttpResult::Success) {
     // Stored nothing: an unreachable server must not mark the installation for good.
-    eng::Log::Error(std::string(kLog) + "Package config check failed: " + Printable(r->error()));
+    eng::Log::Error(std::string(kLog) + "Package config check failed: " +
+                    Printable(r->error().empty() ? eng::HttpResultName(r->result()) : r->error()));
     co_return;
   }
   eng::Log::Info(std::string(kLog) + "Package config response: " + Printable(r->text()));
-  JsonResponse answer;
-  if (eng::JsonStatus status = eng::FromJson(r->text(), answer, eng::JsonMissing::Keep); !status) {
-    eng::Log::Error(std::string(kLog) + "Package config check failed: the answer is not a JSON object (" +
-                    status.error() + ")");
+  const PackageAnswer read = ReadPackageAnswer(r->text());
+  if (read.problem) {
+    eng::Log::Error(std::string(kLog) + "Package config check failed: " + Printable(*read.problem));
     co_return;
   }
+  if (!read.hasCode) eng::Log::Warning(std::string(kLog) + "Package config answer has no \"code\": not a buy user");
   eng::SettingsStore& store = eng::SettingsStore::Current();
-  isBuyUser = answer.code == 1;
+  isBuyUser = read.answer.code == 1;
   store.SetInt(IS_MAILAING_KEY, isBuyUser ? 1 : 2);
   store.Save();
   IndexRes();
@@ -172,11 +206,12 @@ eng::Routine GameBehaviorMgr::PlayTimeCounter() {
   eng::SettingsStore& store = eng::SettingsStore::Current();
   for (;;) {
     const int t = store.GetInt(GAME_TIME_KEY, 0);
-    store.SetInt(GAME_TIME_KEY, t + 1);
+    const int next = SaturatingIncrement(t);
+    store.SetInt(GAME_TIME_KEY, next);
     store.Save();
     if (OneOf(kTimeMarks, t)) {
-      Report("time" + std::to_string((t + 1) / 60));
-    } else if (t + 1 > kLastCountedSecond) {
+      Report("time" + std::to_string(next / 60));
+    } else if (next > kLastCountedSecond) {
       co_return;
     }
     co_await eng::WaitSeconds{1.0f};
@@ -196,7 +231,7 @@ eng::Routine GameBehaviorMgr::SendReport(std::string action) {
   const std::string address = ReportAddress(std::string(actionUrl) + "?pkg=" + packageName + "&imei=" + userUUID +
                                             "&oaid=" + userUUID + "&action=" + action + "&APPID=" + appId);
   eng::Log::Info(std::string(kLog) + "Request URL: " + address);
-  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(address);
+  std::shared_ptr<eng::HttpRequest> request = eng::Http::Current().Get(address, kRequestTimeoutSeconds, kMaxAnswerBytes);
   eng::HttpRequest* r = request.get();
   co_await eng::Until{[r] { return r->IsDone(); }};
   if (r->result() == eng::HttpResult::Success) {

@@ -9,9 +9,14 @@
 // Placed in the menu scene, so that it starts only after the start page's consent; the first one
 // becomes the shared instance and survives scene loads, a later one destroys itself.
 //
-// The package check is addressed with the package of the ad parameters (read first). A check that
-// gets no usable answer (no connection, an error status, a body that is not JSON) stores nothing
-// and runs no buy-user step: the next start checks again. Main thread only.
+// The package check is addressed with the package of the ad parameters (read first). Only its
+// member "code" is read: an integral number, 1 for a buy user; an answer without it counts as not a
+// buy user. A check that gets no usable answer (no connection, a time-out, an error status, a body
+// over 64 KiB, a body that is not a JSON object, a "code" that is not an integral number) stores
+// nothing and runs no buy-user step: the next start checks again. The size cap keeps the parse on
+// the main thread short. Main thread only.
+#include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,6 +42,18 @@ class GameBehaviorMgr : public eng::Behaviour {
   static constexpr int UUID_LENGTH = 16;
   // Stored play seconds after which the play-time counter stops counting.
   static constexpr int kLastCountedSecond = 1810;
+  // Both requests: an answer is a short JSON text; a larger body is refused unread (unit: bytes).
+  static constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+  // A server that never answers frees the transfer after this long (unit: s).
+  static constexpr int kRequestTimeoutSeconds = 30;
+
+  // What the package check's body says: the answer, or what makes it unusable.
+  struct PackageAnswer {
+    std::optional<std::string> problem;  // set: the answer is unusable and nothing is stored
+    bool hasCode = false;                // false: code 0, not a buy user
+    JsonResponse answer;
+  };
+  static PackageAnswer ReadPackageAnswer(std::string_view body);
 
   std::string packageName = "com.vantor.glider.huawei";
   std::string appId = "C555012345";

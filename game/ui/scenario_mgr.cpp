@@ -73,10 +73,17 @@ eng::Routine ScenarioMgr::LoadScenario(ScenarioEnum _scenarioEnum,
   EventMgr::CallEvent(EventIDEnum::BeforeScenarioLoad);
   const std::shared_ptr<eng::SceneLoad> load = world.LoadSceneAsync(buildIndex);
   // The shown progress follows frame time, not the load, and stays up until it passes 0.2.
-  while (!load->isDone() || time <= 0.2f) {
+  while (!load->superseded() && (!load->isDone() || time <= 0.2f)) {
     if (loadingWnd) loadingWnd->Refresh(time);
     time += eng::DeltaTime() * 0.5f;
     co_await eng::NextFrame{};
+  }
+  if (load->superseded()) {
+    // Another load (not a switch: those wait for this one) took its place and decides the scene;
+    // the groups and the caller's action belong to a scene that never came.
+    eng::Log::Warning("场景 " + std::to_string(buildIndex) + " 的加载被另一次加载取代");
+    if (loadingWnd) loadingWnd->OnHide();
+    co_return;
   }
 
   EventMgr::CallEvent(EventIDEnum::AfterScenarioLoad);

@@ -10,7 +10,10 @@
 // The manager survives scene loads, so its routine goes on across the scene replacement.
 //
 // One switch at a time: a switch asked for while another is running (or while the loading window
-// is still hiding) is logged and dropped. Main thread only.
+// is still hiding) is logged and dropped. A load started elsewhere while the switch's own is
+// pending supersedes it (World::LoadSceneAsync): the switch logs it, hides the loading window and
+// ends without raising AfterScenarioLoad, changing groups or running the after-load callback.
+// Main thread only.
 #include <functional>
 
 #include "engine/core/object.hpp"

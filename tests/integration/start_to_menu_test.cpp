@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -214,6 +215,42 @@ TEST(GameExecutable, AFirstStartWaitsForConsentAndALaterStartEntersTheMenuWithTh
   EXPECT_TRUE(fetched) << "the game fetched the remote switch file";
   EXPECT_EQ(checks, 1) << "the answer of the first check is kept";
   EXPECT_EQ(actives, 1);
+}
+
+// A build without a vendor SDK (channel 0) on the public server: its chain is empty, so the start
+// gate must take it as finished and enter the menu once the privacy page is accepted.
+TEST(GameExecutable, AChannelZeroBuildOnThePublicServerEntersTheMenu) {
+  services::Server server;
+  std::string error;
+  ASSERT_TRUE(StartServices(server, &error)) << error;
+  const std::string host = "127.0.0.1:" + std::to_string(server.httpsPort());
+  testing_game::TempDataDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  eng::JsonParse config = eng::JsonValue::Parse([] {
+    std::ifstream in(std::string(GLIDER_SOURCE_DIR) + "/host/host-config.json");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }());
+  ASSERT_TRUE(config) << config.error();
+  eng::JsonValue platform = *config.value().GetObject("platform");
+  platform.Set("mChannel", 0);
+  eng::JsonValue edited = config.value();
+  edited.Set("platform", platform);
+  std::ofstream(dir.path / "host-channel-0.json") << edited.Dump();
+  const std::string settings = R"({"remoteSwitchHost": ")" + host + R"(", "reportHost": ")" + host +
+                               R"(", "hostConfig": "host-channel-0.json"})";
+
+  const testing_game::GameRun run = testing_game::RunGameIn(dir.path, "--headless --autoplay", settings);
+  const std::string& text = run.output;
+  ASSERT_TRUE(run.exitedCleanly) << text;
+  EXPECT_NE(text.find("[host] started with " + (dir.path / "host-channel-0.json").string() + ", channel 0, public_server"),
+            std::string::npos) << text;
+  const std::size_t accepted = text.find("autoplay: accept the privacy page");
+  ASSERT_NE(accepted, std::string::npos) << text;
+  EXPECT_GT(text.find("UIComponent: channel 0 has no vendor SDK chain; entering the game"), accepted) << text;
+  EXPECT_NE(text.find("glider: menu scene active"), std::string::npos) << text;
+  EXPECT_NE(text.find("autoplay: flight 1 distance"), std::string::npos) << text;
+  for (const char* init : {"vela:101", "vela:201", "vela:301", "vela:401", "vela:501"})
+    EXPECT_EQ(text.find(init), std::string::npos) << "no vendor SDK is initialised: " << init;
 }
 
 }  // namespace

@@ -128,6 +128,52 @@ TEST_F(LifecycleTest, ObjectsKeptAcrossLoadsSurviveAndOthersAreDestroyed) {
   EXPECT_EQ(world().FindAll<Recorder>(), (std::vector<Recorder*>{kept.get()}));
 }
 
+// One load is pending at a time: a newer one supersedes it, and the superseded handle ends at once
+// (done, superseded, its scene never built) so that a caller waiting for it is not left waiting.
+TEST_F(LifecycleTest, ASecondLoadSupersedesThePendingOneWhichIsDoneAtOnce) {
+  int builtOne = 0, builtTwo = 0;
+  world().AddBuildScene("one", [&](eng::Scene&) { ++builtOne; });
+  world().AddBuildScene("two", [&](eng::Scene&) { ++builtTwo; });
+  world().AddBuildScene("three", [](eng::Scene&) {});
+  world().SetSceneLoadFrames(3);
+  auto first = world().LoadSceneAsync(0);
+  Tick();
+  const float firstProgress = first->progress();
+  EXPECT_GT(firstProgress, 0.0f);
+  auto second = world().LoadSceneAsync("two");
+  EXPECT_TRUE(first->isDone());
+  EXPECT_TRUE(first->superseded());
+  EXPECT_FLOAT_EQ(first->progress(), firstProgress) << "its progress stays where it was";
+  EXPECT_FALSE(second->isDone());
+  EXPECT_FALSE(second->superseded());
+  EXPECT_EQ(log().Count(eng::LogLevel::Warning, "scene 0: load superseded by a load of scene 1"), 1);
+
+  // A scene outside the build list loads nothing and leaves the pending load alone.
+  auto missing = world().LoadSceneAsync(7);
+  EXPECT_TRUE(missing->isDone());
+  EXPECT_FALSE(missing->superseded());
+  EXPECT_FALSE(second->isDone());
+
+  Tick(3);
+  EXPECT_TRUE(second->isDone());
+  EXPECT_FALSE(second->superseded());
+  EXPECT_FLOAT_EQ(second->progress(), 1.0f);
+  EXPECT_EQ(world().activeScene().name(), "two");
+  EXPECT_EQ(builtOne, 0);
+  EXPECT_EQ(builtTwo, 1);
+  Tick(5);
+  EXPECT_EQ(builtTwo, 1) << "replaced once";
+
+  // A load at once supersedes a pending one as well.
+  auto third = world().LoadSceneAsync("three");
+  world().LoadScene(0);
+  EXPECT_TRUE(third->isDone());
+  EXPECT_TRUE(third->superseded());
+  EXPECT_EQ(builtOne, 1);
+  Tick(5);
+  EXPECT_EQ(world().activeScene().name(), "one");
+}
+
 TEST_F(LifecycleTest, HiddenObjectsAreLeftOutOfTypeLookupsButFoundByName) {
   Recorder* r = Make("receiver");
   r->object()->SetHidden(true);

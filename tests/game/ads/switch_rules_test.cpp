@@ -273,6 +273,30 @@ INSTANTIATE_TEST_SUITE_P(Failures, SwitchRuleFailure,
                                            SwitchFailure{"BadContentEncoding", 200, {{"Content-Encoding", "gzip"}}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A parameter server that never answers: the request times out (10 s; shortened here), is logged
+// and freed, and the rule sets keep their initial levels.
+TEST_F(SwitchRules, AParameterServerThatNeverAnswersTimesOutAndKeepsTheInitialLevels) {
+  EXPECT_EQ(KXADLimit::paramServerTimeoutSeconds, 10);
+  EXPECT_EQ(WMVivoRpkADLimit::paramServerTimeoutSeconds, 10);
+  services::Route silent = RouteOf("/api/index/params", "GG3");
+  silent.fault = services::Fault::NoAnswer;
+  StartServices(silent);
+  KXADLimit::paramServerTimeoutSeconds = 1;
+  WMVivoRpkADLimit::paramServerTimeoutSeconds = 1;
+  Attach<KXADLimit>();
+  Attach<WMVivoRpkADLimit>();
+  ASSERT_TRUE(FinishRequests()) << "the transfers stay open";
+  EXPECT_EQ(services().requests().size(), 2u);
+  const auto errors = log().texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& e : errors) {
+    EXPECT_EQ(e.rfind("请求错误: ", 0), 0u) << e;
+    EXPECT_NE(e.find("timed out"), std::string::npos) << e;
+  }
+  EXPECT_EQ(KXADLimit::getGGType, 1);
+  EXPECT_EQ(WMVivoRpkADLimit::getGGType, 0);
+}
+
 TEST_F(SwitchRules, TheSwitchServerRuleSetSendsNothingWithoutNetwork) {
   StartBoth("GG3");
   http().SetReachabilityOverride(false);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,48 @@ TEST_F(UpgradeButtonTest, ACorruptNegativeLevelUsesTheFirstRow) {
   EXPECT_EQ(income->costText->text, economy::PriceLabel(*income->upgradeData->CostAt(0)));
   Click(income);
   EXPECT_EQ(settings().GetInt("IncomeLevel"), -3);
+}
+
+// A stored level at the 32-bit limit stays there: one more would wrap to the most negative level
+// (and the next flight would pay a negative reward). Nothing is charged for a level that cannot rise.
+TEST_F(UpgradeButtonTest, ATrackAtThe32BitLimitStaysThereAndTakesNeitherCoinsNorAVideo) {
+  constexpr int kTop = std::numeric_limits<int>::max();
+  InstallAds();
+  settings().SetInt("IncomeLevel", kTop);
+  settings().SetInt("SlingShotLevel", kTop);
+  LoadPlay();
+  for (UpgradeType t : {UpgradeType::Income, UpgradeType::Slingshot}) {
+    for (int coins : {2000000000, 0}) {  // the paying look, then the free one
+      CurrencyMgr::SetCurrency(CurrencyType::Coin, coins);
+      Click(Button(t));
+      EXPECT_EQ(UpgradeBtn::TrackLevel(t), kTop);
+      EXPECT_EQ(Coins(), coins);
+      EXPECT_EQ(Button(t)->levelText->text, "2147483647");
+    }
+  }
+  EXPECT_TRUE(sdk->videos.empty());
+  EXPECT_EQ(settings().GetInt("IncomeLevel"), kTop);
+  EXPECT_EQ(settings().GetInt("SlingShotLevel"), kTop);
+  EXPECT_EQ(log().Count(eng::LogLevel::Warning, "UpgradeBtn: 等级已达上限 2147483647, 不再升级"), 4);
+  EXPECT_EQ(economy::FlightReward(kTop, 100), kTop) << "the reward saturates as well";
+}
+
+TEST_F(DataMgrTest, RaisingAStoredTrackSaturatesAtThe32BitLimit) {
+  // Outside the play scene (a video answered in the menu) each track raises its stored level.
+  constexpr int kTop = std::numeric_limits<int>::max();
+  for (const char* key : {"PlaneLevel", "SlingShotLevel"}) {
+    settings().SetInt(key, kTop - 1);
+  }
+  settings().SetInt("IncomeLevel", kTop - 1);
+  for (UpgradeType t : {UpgradeType::Engine, UpgradeType::Slingshot, UpgradeType::Income}) {
+    EXPECT_EQ(UpgradeBtn::RaiseTrack(t), kTop);
+    EXPECT_EQ(UpgradeBtn::RaiseTrack(t), kTop);
+  }
+  EXPECT_EQ(settings().GetInt("PlaneLevel"), kTop);
+  EXPECT_EQ(settings().GetInt("SlingShotLevel"), kTop);
+  EXPECT_EQ(settings().GetInt("IncomeLevel"), kTop);
+  EXPECT_EQ(DataMgr::Instance()->IncomeLevel(), kTop);
+  EXPECT_EQ(log().Count(eng::LogLevel::Warning, "UpgradeBtn: 等级已达上限 2147483647, 不再升级"), 3);
 }
 
 // ---- spending with a prompt, and the top-up buttons ----

@@ -216,7 +216,7 @@ TEST_F(StartPage, ADevelopmentServerSkipsTheSdksAndEntersTheGameAfterTheDelay) {
 }
 
 TEST_F(StartPage, TheLoaderShowsTheAdvisoryAtOnceAndHidesItWhenTheLoadIsDone) {
-  UseHost(HostConfig(0, "public_server", {}));  // channel 0: nothing starts
+  UseHost(HostConfig(0, "public_server", {}));  // channel 0: no request reaches the host
   StartStartScene();
   Tick();
   page().pag_Advise->SetActive(false);
@@ -234,6 +234,51 @@ TEST_F(StartPage, TheLoaderShowsTheAdvisoryAtOnceAndHidesItWhenTheLoadIsDone) {
   EXPECT_FALSE(page().pag_Advise->activeSelf());
   // Channel 0 on a public server starts no request at all.
   EXPECT_TRUE(Host::RequestIds().empty());
+}
+
+// Channel 0 has no vendor SDK: its chain is empty, which is a finished chain, so the game is
+// entered `delay` seconds after the page opens, as at the end of any vendor's chain.
+TEST_F(StartPage, ChannelZeroOnAPublicServerHasAnEmptyChainAndEntersTheGameAfterTheDelay) {
+  UseHost(HostConfig(0, "public_server", {}));
+  StartStartScene();
+  Tick();
+  const double opened = world().time();
+  EXPECT_EQ(page().chainStep(), UIComponent::ChainStep::Entering);
+  EXPECT_EQ(log().Count(LogLevel::Info, "UIComponent: channel 0 has no vendor SDK chain; entering the game"), 1);
+  EXPECT_TRUE(page().text_protocol->object()->activeSelf()) << "no official look";
+  ASSERT_TRUE(TickUntil([&] { return activeIndex() == 1; }));
+  EXPECT_NEAR(world().time() - opened, 3.0 + 1.0 / 60.0, 1.5 / 60.0);
+  EXPECT_FALSE(page().pag_Advise->activeSelf());
+  EXPECT_TRUE(Host::RequestIds().empty());
+}
+
+// The loader's load superseded by its own later one leaves the advisory to that one; superseded by
+// another loader's, it takes the advisory down (the scene to come is not the one it covered).
+TEST_F(StartPage, ASupersededLoadOfTheLoaderLeavesTheAdvisoryToTheLoadThatReplacedIt) {
+  UseHost(HostConfig(0, "public_server", {}));
+  StartStartScene();
+  Tick();
+  page().CancelInvoke("gameIn");  // only the loads below
+  world().SetSceneLoadFrames(4);
+  GameEntry::Scene()->LoadSceneAsync(1);
+  Tick(2);
+  GameEntry::Scene()->LoadSceneAsync(1);
+  for (int frame = 1; frame < 4; ++frame) {
+    Tick();
+    EXPECT_EQ(activeIndex(), 0);
+    EXPECT_TRUE(page().pag_Advise->activeSelf()) << "frame " << frame;
+  }
+  Tick();
+  EXPECT_EQ(activeIndex(), 1);
+  EXPECT_FALSE(page().pag_Advise->activeSelf());
+  EXPECT_EQ(log().Count(LogLevel::Warning, "scene 1: load superseded by a load of scene 1"), 1);
+
+  GameEntry::Scene()->LoadSceneAsync(0);
+  Tick();
+  EXPECT_TRUE(page().pag_Advise->activeSelf());
+  world().LoadSceneAsync(1);
+  Tick();
+  EXPECT_FALSE(page().pag_Advise->activeSelf()) << "no caller is left waiting, the page is not left up";
 }
 
 TEST_F(StartPage, TheTextsComeFromTheHostAndTheAdParameters) {

@@ -268,6 +268,122 @@ TEST_F(Reporter, AnAnswerWithoutACodeCountsAsNotABuyUser) {
   EXPECT_EQ(log().Count(LogLevel::Info, "[GameBehavior] IsBuyUser: False"), 1);
 }
 
+// The check reads only "code", an integral number; what makes an answer unusable is named, and then
+// nothing is stored (the next start asks again).
+struct CodeAnswer {
+  const char* what;
+  std::string body;
+  int stored;          // "ismailiang" afterwards; -1: nothing stored
+  std::string line;    // the error line (stored -1) or the warning, when one is written
+};
+void PrintTo(const CodeAnswer& c, std::ostream* out) { *out << c.what; }
+
+class PackageCode : public Reporter, public ::testing::WithParamInterface<CodeAnswer> {};
+
+TEST_P(PackageCode, OnlyAnIntegralCodeDecides) {
+  const CodeAnswer& c = GetParam();
+  StartServices();
+  services::Route route;
+  route.path = "/api/";
+  route.body = c.body;
+  server_.SetRoute(route);
+  BuildScene([&](eng::Scene&) { MakeReporter(); });
+  ASSERT_TRUE(TickUntil([&] { return log().Contains("[GameBehavior] Package config check failed: ") ||
+                                     log().Contains("[GameBehavior] IsBuyUser: "); }));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(settings().GetInt("ismailiang", -1), c.stored);
+  const std::vector<std::string> errors = log().texts(LogLevel::Error);
+  std::vector<std::string> warnings;
+  for (const std::string& w : log().texts(LogLevel::Warning))
+    if (w.rfind("[GameBehavior]", 0) == 0) warnings.push_back(w);
+  if (c.stored == -1) {
+    EXPECT_EQ(errors, std::vector<std::string>{c.line});
+    EXPECT_FALSE(log().Contains("[GameBehavior] IsBuyUser: "));
+  } else {
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(warnings, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    EXPECT_EQ(log().Count(LogLevel::Info, c.stored == 1 ? "[GameBehavior] IsBuyUser: True"
+                                                        : "[GameBehavior] IsBuyUser: False"), 1);
+  }
+}
+
+const std::string kFailed = "[GameBehavior] Package config check failed: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PackageCode,
+    ::testing::Values(
+        CodeAnswer{"StatusAString", R"({"code":1,"status":"ok"})", 1, ""},
+        CodeAnswer{"StatusNull", R"({"code":1,"status":null})", 1, ""},
+        CodeAnswer{"NoStatus", R"({"code":1})", 1, ""},
+        CodeAnswer{"CodeWithAFraction", R"({"code":1.0})", 1, ""},
+        CodeAnswer{"CodeWithAnExponent", R"({"code":1e0})", 1, ""},
+        CodeAnswer{"CodeTwo", R"({"code":2,"status":1})", 2, ""},
+        CodeAnswer{"CodeBeyond32Bits", R"({"code":4294967297})", 2, ""},
+        CodeAnswer{"NoCode", R"({"status":1})", 2, "[GameBehavior] Package config answer has no \"code\": not a buy user"},
+        CodeAnswer{"CodeAString", R"({"code":"1"})", -1,
+                   kFailed + R"(member "code" must be an integral number, not "1")"},
+        CodeAnswer{"CodeNull", R"({"code":null})", -1, kFailed + R"(member "code" must be an integral number, not null)"},
+        CodeAnswer{"CodeHalf", R"({"code":1.5})", -1, kFailed + R"(member "code" must be an integral number, not 1.5)"},
+        CodeAnswer{"AnArray", R"([{"code":1}])", -1, kFailed + "the answer is not a JSON object"}),
+    [](const ::testing::TestParamInfo<CodeAnswer>& info) { return std::string(info.param.what); });
+
+// Outside text in every line of the check: escaped, whichever line carries it.
+TEST_F(Reporter, TheCheckLogsNoRawLineOrDirectionCharactersFromTheAnswer) {
+  const std::string raw = "\xe2\x80\xa8\xe2\x80\xae";  // U+2028, U+202E
+  StartServices();
+  for (const std::string& body : {std::string(R"({"code":")") + raw + R"("})",  // a mistyped code
+                                  std::string(R"({"code":1,"x":")") + raw}) {    // cut short: not JSON
+    SCOPED_TRACE(body);
+    log().Clear();
+    settings().DeleteAll();
+    services::Route route;
+    route.path = "/api/";
+    route.body = body;
+    server_.SetRoute(route);
+    BuildScene([&](eng::Scene&) { MakeReporter(); });
+    ASSERT_TRUE(TickUntil([&] { return log().Contains(kFailed); }));
+    ASSERT_TRUE(Settle());
+    const std::vector<std::string> errors = log().texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\\u2028\\u202e"), std::string::npos) << errors[0];
+    for (const eng::LogLine& line : log().lines()) {
+      EXPECT_EQ(line.text.find("\xe2\x80\xa8"), std::string::npos) << line.text;
+      EXPECT_EQ(line.text.find("\xe2\x80\xae"), std::string::npos) << line.text;
+    }
+    eng::World::Current().Destroy(GameBehaviorMgr::Instance()->object());
+    Tick();
+  }
+}
+
+// The answer is capped before it is parsed on the main thread: a body past 64 KiB is refused unread
+// (a 16 MB one took a frame of over a second to parse), one just under it is read.
+TEST_F(Reporter, APackageAnswerPast64KiBIsRefusedUnreadAndAskedForAgain) {
+  auto padded = [](std::size_t bytes) {
+    const std::string head = R"({"code":1,"pad":")";
+    return head + std::string(bytes - head.size() - 2, 'x') + "\"}";
+  };
+  StartServices();
+  services::Route route;
+  route.path = "/api/";
+  route.body = padded(GameBehaviorMgr::kMaxAnswerBytes + 1);
+  server_.SetRoute(route);
+  BuildScene([&](eng::Scene&) { MakeReporter(); });
+  ASSERT_TRUE(TickUntil([&] { return log().Contains(kFailed); }));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(log().texts(LogLevel::Error), std::vector<std::string>{kFailed + "Response body larger than 65536 bytes"});
+  EXPECT_FALSE(settings().HasKey("ismailiang"));
+  EXPECT_FALSE(log().Contains("[GameBehavior] Package config response: "));
+
+  eng::World::Current().Destroy(GameBehaviorMgr::Instance()->object());
+  Tick();
+  route.body = padded(GameBehaviorMgr::kMaxAnswerBytes);
+  server_.SetRoute(route);
+  MakeReporter();
+  ASSERT_TRUE(TickUntil([&] { return log().Contains("[GameBehavior] IsBuyUser: "); }));
+  EXPECT_EQ(settings().GetInt("ismailiang"), 1);
+  EXPECT_EQ(log().texts(LogLevel::Error).size(), 1u);
+}
+
 TEST_F(Reporter, ThePackageCheckIsAddressedWithThePackageOfTheAdParameters) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(dataDir()) / "assets";
@@ -401,7 +517,9 @@ TEST_P(PlayTimeCounter, CountsStoredSecondsAndReportsItsMinutes) {
 INSTANTIATE_TEST_SUITE_P(Seconds, PlayTimeCounter,
                          ::testing::Values(PlayTime{59, 62, {"time1"}}, PlayTime{298, 301, {"time5"}},
                                            PlayTime{1799, 1802, {"time30"}}, PlayTime{1808, 1811, {}},
-                                           PlayTime{1811, 1812, {}}, PlayTime{0, 3, {}}),
+                                           PlayTime{1811, 1812, {}}, PlayTime{0, 3, {}},
+                                           // At the 32-bit limit the count stays instead of wrapping.
+                                           PlayTime{2147483647, 2147483647, {}}),
                          [](const ::testing::TestParamInfo<PlayTime>& info) {
                            return "From" + std::to_string(info.param.stored);
                          });

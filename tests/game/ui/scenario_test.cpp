@@ -184,6 +184,34 @@ TEST_F(ScenarioTest, SecondSwitchWhileOneRunsIsDropped) {
   EXPECT_TRUE(GroupShown("InGameGroup"));
 }
 
+// A load started outside the switch (the start scene's loader) while the switch's own is pending
+// supersedes it: the switch ends, takes its window down and leaves the scene to the newer load.
+TEST_F(ScenarioTest, ASwitchWhoseLoadIsSupersededEndsWithoutItsSceneAndAllowsTheNext) {
+  world().SetSceneLoadFrames(8);
+  bool after = false;
+  mgr()->SwitchScenario(ScenarioEnum::Scene, nullptr, [&] { after = true; });
+  while (!mgr()->StartLoadTargetScene) Tick(1, kFrame);
+  Tick(1, kFrame);
+  ASSERT_FALSE(world().activeScene().name() == "Game");
+  auto other = world().LoadSceneAsync(0);
+  RunSwitch();
+  EXPECT_FALSE(mgr()->IsSwitching());
+  EXPECT_EQ(log().Count(eng::LogLevel::Warning, "场景 2 的加载被另一次加载取代"), 1);
+  EXPECT_EQ(events, (Lines{"TransportStart", "BeforeScenarioLoad"}));
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(GroupShown("MenuGroup"));
+  EXPECT_FALSE(mgr()->loadingWnd->object()->activeSelf());
+  while (!other->isDone()) Tick(1, kFrame);
+  EXPECT_NE(world().FindByName("StartMarker"), nullptr);
+
+  // The next switch runs as usual.
+  events.clear();
+  mgr()->SwitchScenario(ScenarioEnum::Scene, nullptr, nullptr);
+  RunSwitch();
+  EXPECT_EQ(world().activeScene().name(), "Game");
+  EXPECT_EQ(events, (Lines{"TransportStart", "BeforeScenarioLoad", "AfterScenarioLoad"}));
+}
+
 TEST_F(ScenarioTest, RefreshShowsWholePercentagesAndIgnoresValuesAboveOne) {
   mgr()->SwitchScenario(ScenarioEnum::Scene, nullptr, nullptr);
   RunSwitch();
