@@ -37,7 +37,7 @@ void FlyingState::OnInit(FSM& fsm) {
   const Plane* shared = Plane::Instance();
   if (!shared) shared = plane;
   const int level = shared ? shared->PlaneLevel() : 1;
-  velocity = static_cast<float>(level + 5) * 100.0f / 5.0f;
+  velocity = (static_cast<float>(level) + 5.0f) * 100.0f / 5.0f;
   flyTime = 0.0f;
   const float mass = plane && plane->RB ? plane->RB->mass() : 0.0f;
   responseModifier = mass / 10.0f * responsiveness;

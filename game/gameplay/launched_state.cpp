@@ -1,5 +1,7 @@
 #include "game/gameplay/launched_state.hpp"
 
+#include <cstdint>
+
 #include "engine/core/world.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/core/fsm.hpp"
@@ -22,7 +24,8 @@ void LaunchedState::OnEnter() {
   if (!plane) return;
   if (eng::RigidBody* rb = plane->RB.get()) {
     rb->SetConstraints(eng::RigidBodyConstraints::FreezeRotation);
-    const int levels = SlingShotMgr::Instance()->Level() + plane->PlaneLevel();
+    // Wide arithmetic: a hand-edited store may hold levels near the integer limit.
+    const std::int64_t levels = std::int64_t{SlingShotMgr::Instance()->Level()} + plane->PlaneLevel();
     rb->AddForce(glm::vec3(0.0f, 0.0f, static_cast<float>(levels * 30 + 840)), eng::ForceMode::Impulse);
     rb->AddForce(plane->object()->forward() * 50.0f, eng::ForceMode::Impulse);
   }
