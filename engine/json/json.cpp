@@ -376,6 +376,12 @@ JsonParse JsonValue::Parse(std::string_view text, JsonDuplicates duplicates) {
     } else {
       result.error_ = builder.error.empty() ? "parse error" : std::move(builder.error);
       result.errorByte_ = builder.errorByte;
+      // A NUL before the value is complete reads as the end of the text; say what it was.
+      constexpr std::string_view kEnd = "unexpected end of input";
+      if (builder.errorByte > 0 && builder.errorByte <= text.size() && text[builder.errorByte - 1] == '\0') {
+        if (const std::size_t at = result.error_.find(kEnd); at != std::string::npos)
+          result.error_.replace(at, kEnd.size(), "unexpected NUL byte");
+      }
       if (builder.depthExceeded) {
         const std::size_t at = json_detail::OpeningPastDepth(text, kMaxDepth);
         result.errorByte_ = at == std::string_view::npos ? 0 : at + 1;

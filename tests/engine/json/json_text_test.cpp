@@ -59,6 +59,11 @@ TEST(JsonText, ANulByteIsAnErrorWhereverItStands) {
   EXPECT_EQ(JsonValue::Parse("{\"a\":1}\n\0garbage"s).error(),
             "parse error at line 2, column 1: syntax error while parsing value - unexpected NUL byte; expected end "
             "of input");
+  EXPECT_EQ(JsonValue::Parse("{\"a\":\0 1}"s).error(),
+            "parse error at line 1, column 6: syntax error while parsing value - unexpected NUL byte; expected '[', "
+            "'{', or a literal");
+  EXPECT_NE(JsonValue::Parse("\"a\0b\""s).error().find("control character U+0000 (NUL) must be escaped"),
+            std::string::npos);
   // Escaped, a NUL is an ordinary character of a string.
   EXPECT_EQ(JsonValue::Parse(R"({"a":"x\u0000y"})").value().GetString("a"), "x\0y"s);
 }
