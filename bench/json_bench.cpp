@@ -1,5 +1,6 @@
 // Parsing outside JSON: time per member must stay flat as objects grow (a linear parse), and deep
-// text is refused at the nesting limit without walking the rest.
+// text is refused at the nesting limit without walking the rest. Comparing objects stays linear
+// too, whether their members come in the same order or not.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,6 +25,22 @@ void BM_ParseObjectWithManyKeys(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseObjectWithManyKeys)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond);
+
+// Two equal objects of `range(0)` keys; with range(1) the second lists its members backwards, so
+// no member is in the place it has in the first.
+void BM_CompareObjectsWithManyKeys(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  const eng::JsonValue a = eng::JsonValue::Parse(ObjectWithKeys(keys)).value();
+  std::string backwards = "{\"hw\":true";
+  for (int i = keys - 1; i >= 0; --i) backwards += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  const eng::JsonValue b = state.range(1) != 0 ? eng::JsonValue::Parse(backwards + "}").value() : a;
+  for (auto _ : state) benchmark::DoNotOptimize(a == b);
+  state.SetItemsProcessed(state.iterations() * keys);
+}
+BENCHMARK(BM_CompareObjectsWithManyKeys)
+    ->ArgsProduct({{1000, 40000}, {0, 1}})
+    ->ArgNames({"keys", "reordered"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RefuseDeepNesting(benchmark::State& state) {
   const auto depth = static_cast<std::size_t>(state.range(0));

@@ -12,6 +12,9 @@ seeds = {
     "many_keys.json": "{" + ",".join('"k%d":%d' % (i, i) for i in range(10000)) + ',"hw":true}',
     "forged_line.txt": 'oops\n[info] 安卓传来信息 广告 : 1',
     "long_text.json": '{"iMsgId":"' + "x" * 100000 + '"}',
+    "deep_settings.json": '{"hostMode":' + "[" * 100000 + "]" * 100000 + '}',
+    "overflow_settings.json": '{"screenWidth": 1e400}',
+    "nul_settings.json": '{"hostMode": "none"}\0{"screenWidth": 0}',
     "floats.json": '{"level_num":1,"speed":3.4028235e+38,"ratio":1e308,"active":false,"user_uuid":"",'
                    '"items":[],"marks":["Infinity","-Infinity","NaN",-3.4028235e+38]}',
 }

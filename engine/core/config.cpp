@@ -1,20 +1,26 @@
 #include "engine/core/config.hpp"
 
 #include <algorithm>
-#include <climits>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/json/json.hpp"
 
 namespace eng {
 namespace {
 
-nlohmann::json& Values() {
-  static nlohmann::json values = nlohmann::json::object();
+// A settings file is a few lines; anything near this is not one.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+std::map<std::string, JsonValue, std::less<>>& Values() {
+  static std::map<std::string, JsonValue, std::less<>> values;
   return values;
 }
 
@@ -23,20 +29,11 @@ std::vector<SettingKey>& Known() {
   return keys;
 }
 
-// Keys and values from a file are outside input: short and without control characters in errors.
-std::string Shown(std::string_view text, std::size_t max = 80) {
-  std::string out;
-  for (char c : text.substr(0, max)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-  if (text.size() > max) out += "...";
-  return out;
-}
+// Keys and values from a file are outside input: escaped and shortened in errors.
+std::string Shown(std::string_view text, std::size_t max = 80) { return Log::Outside(text, max); }
 
-bool FitsInt(const nlohmann::json& v) {
-  if (!v.is_number_integer()) return false;
-  if (v.is_number_unsigned()) return v.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
-  const long long x = v.get<long long>();
-  return x >= INT_MIN && x <= INT_MAX;
-}
+// A value of any type for an error: an object or array by its kind, anything else as JSON text.
+std::string ShownValue(const JsonValue& value) { return Shown(json_detail::Describe(value)); }
 
 // Line and column (in characters) of the byte at 1-based position `byte`.
 std::pair<std::size_t, std::size_t> LineColumn(std::string_view text, std::size_t byte) {
@@ -102,25 +99,23 @@ std::string TypeName(SettingType type) {
 }
 
 // "" when `value` suits `key`; else why, naming the key. A path is replaced by its resolved form.
-std::string Check(const SettingKey& key, nlohmann::json& value, const std::string& baseDir) {
+std::string Check(const SettingKey& key, JsonValue& value, const std::string& baseDir) {
   namespace fs = std::filesystem;
   const std::string name = "setting " + key.name;
-  const bool typeOk = key.type == SettingType::String ? value.is_string()
-                      : key.type == SettingType::Int  ? value.is_number_integer()
-                                                      : value.is_boolean();
-  if (!typeOk) return name + " must be " + TypeName(key.type) + ", not " + Shown(value.dump());
+  const bool typeOk = key.type == SettingType::String ? value.IsString()
+                      : key.type == SettingType::Int  ? value.type() == JsonType::Integer
+                                                      : value.IsBool();
+  if (!typeOk) return name + " must be " + TypeName(key.type) + ", not " + ShownValue(value);
   if (key.type == SettingType::Int) {
-    // Beyond 64 bits nlohmann gives a float, refused above; here the value fits a long long.
-    const long long v = value.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                         value.get<unsigned long long>(), 1ull << 62))
-                                                   : value.get<long long>();
-    if (v < key.minValue || v > key.maxValue)
+    // A whole number beyond 32 bits is out of every range a setting has.
+    const std::optional<std::int32_t> v = value.AsInt();
+    if (!v || *v < key.minValue || *v > key.maxValue)
       return name + " must be from " + std::to_string(key.minValue) + " to " + std::to_string(key.maxValue) +
-             ", not " + std::to_string(v);
+             ", not " + ShownValue(value);
     return {};
   }
   if (key.type != SettingType::String) return {};
-  const std::string s = value.get<std::string>();
+  const std::string s = value.AsString().value_or("");
   switch (key.check) {
     case SettingCheck::None: return {};
     case SettingCheck::HostPort:
@@ -144,7 +139,7 @@ std::string Check(const SettingKey& key, nlohmann::json& value, const std::strin
       const bool folder = key.check == SettingCheck::Folder;
       if (folder ? !fs::is_directory(p, ec) : !fs::is_regular_file(p, ec))
         return name + ": " + (folder ? "folder " : "file ") + Shown(p.string()) + " does not exist";
-      value = fs::absolute(p, ec).lexically_normal().string();
+      value = JsonValue(fs::absolute(p, ec).lexically_normal().string());
       return {};
     }
   }
@@ -153,57 +148,107 @@ std::string Check(const SettingKey& key, nlohmann::json& value, const std::strin
 
 }  // namespace
 
+namespace {
+
+// The whole file, or nullopt with `why` (the system's reason, or its size).
+std::optional<std::string> ReadWhole(const std::string& path, std::string& why) {
+  errno = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[16384];
+  while (true) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+    text.append(buffer, n);
+    if (text.size() > kMaxFileBytes) {
+      why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+      return std::nullopt;
+    }
+    if (n < sizeof buffer) break;
+  }
+  if (std::ferror(file.get())) {
+    why = std::strerror(errno);  // a folder: "Is a directory"
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
 bool Config::LoadFile(const std::string& path, std::vector<std::string>* errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const std::string e = "settings file " + path + " cannot be read";
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(path, why);
+  if (!text) {
+    const std::string e = "settings file " + path + " cannot be read: " + why;
     Log::Error(e);
     if (errors) errors->push_back(e);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::error_code ec;
   const std::string dir = std::filesystem::absolute(path, ec).parent_path().string();
-  return LoadText(ss.str(), path, errors, dir);
+  return LoadText(*text, path, errors, dir);
 }
 
 bool Config::LoadText(std::string_view text, std::string_view origin, std::vector<std::string>* errors,
                       const std::string& baseDir) {
   std::vector<std::string> found;
-  auto fail = [&](std::string e) { found.push_back("settings file " + std::string(origin) + ": " + std::move(e)); };
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    const auto [line, column] = LineColumn(text, e.byte);
-    std::string why = e.what();
-    // nlohmann's own text after its position: "...column 5: syntax error while parsing ...".
-    if (const std::size_t at = why.find(": ", why.find("column")); at != std::string::npos) why = why.substr(at + 2);
-    fail("JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-         Shown(why, 200));
-  }
-  if (found.empty() && !doc.is_object()) fail("must be a JSON object of settings");
-  if (found.empty() && !Known().empty()) {
-    for (auto& [k, v] : doc.items()) {
-      const std::string& name = k;  // a lambda may not capture a structured binding in clang 14
-      auto key = std::find_if(Known().begin(), Known().end(), [&](const SettingKey& s) { return s.name == name; });
-      if (key == Known().end()) {
-        std::string names;
-        for (const SettingKey& s : Known()) names += (names.empty() ? "" : ", ") + s.name;
-        fail("unknown setting \"" + Shown(k) + "\" (known: " + names + ")");
-        continue;
+  // A file of thousands of wrong keys says so without thousands of lines.
+  constexpr std::size_t kMaxErrors = 20;
+  std::size_t notShown = 0;
+  auto fail = [&](std::string e) {
+    if (found.size() < kMaxErrors) found.push_back("settings file " + std::string(origin) + ": " + std::move(e));
+    else ++notShown;
+  };
+  // Through the engine's reader: its nesting limit, its errors for overflowing numbers and text
+  // after the value, and a key given twice is refused rather than silently overwritten.
+  JsonParse parsed = JsonValue::Parse(text, JsonDuplicates::Refuse);
+  if (!parsed) {
+    std::string why = parsed.error();
+    if (parsed.errorByte() > 0) {
+      const auto [line, column] = LineColumn(text, parsed.errorByte());
+      // The reader's own text after its position: "...column 5: syntax error while parsing ...".
+      if (const std::size_t col = why.find("column"); col != std::string::npos) {
+        if (const std::size_t at = why.find(": ", col); at != std::string::npos) why = why.substr(at + 2);
       }
-      const std::string why = Check(*key, v, baseDir);
-      if (!why.empty()) fail(why);
+      fail("JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+           Shown(why, 200));
+    } else {
+      fail(Shown(why, 200));
     }
   }
+  const JsonValue doc = parsed ? std::move(parsed).value() : JsonValue();
+  if (found.empty() && !doc.IsObject()) fail("must be a JSON object of settings");
+  std::vector<std::pair<std::string, JsonValue>> taken;
+  if (found.empty()) {
+    doc.ForEachMember([&](std::string_view name, const JsonValue& member) {
+      JsonValue value = member;
+      if (!Known().empty()) {
+        auto key = std::find_if(Known().begin(), Known().end(), [&](const SettingKey& s) { return s.name == name; });
+        if (key == Known().end()) {
+          std::string names;
+          for (const SettingKey& s : Known()) names += (names.empty() ? "" : ", ") + s.name;
+          fail("unknown setting \"" + Shown(name) + "\" (known: " + names + ")");
+          return;
+        }
+        if (std::string why = Check(*key, value, baseDir); !why.empty()) {
+          fail(std::move(why));
+          return;
+        }
+      }
+      taken.emplace_back(std::string(name), std::move(value));
+    });
+  }
+  if (notShown > 0)
+    found.push_back("settings file " + std::string(origin) + ": " + std::to_string(notShown) + " more problems");
   if (!found.empty()) {
     for (const std::string& e : found) Log::Error(e);
     if (errors) errors->insert(errors->end(), found.begin(), found.end());
     return false;
   }
-  for (auto& [k, v] : doc.items()) Values()[k] = v;
+  for (auto& [k, v] : taken) Values()[k] = std::move(v);
   return true;
 }
 
@@ -211,38 +256,43 @@ std::string Config::String(std::string_view key, std::string_view fallback) {
   const auto& v = Values();
   auto it = v.find(key);
   if (it == v.end()) return std::string(fallback);
-  if (!it->is_string()) {
+  std::optional<std::string> s = it->second.AsString();
+  if (!s) {
     Log::Error("setting " + std::string(key) + " must be a string");
     return std::string(fallback);
   }
-  return it->get<std::string>();
+  return std::move(*s);
 }
 
 int Config::Int(std::string_view key, int fallback) {
   const auto& v = Values();
   auto it = v.find(key);
   if (it == v.end()) return fallback;
-  if (!FitsInt(*it)) {
+  const std::optional<std::int32_t> i = it->second.AsInt();
+  if (!i) {
     Log::Error("setting " + std::string(key) + " must be an integer");
     return fallback;
   }
-  return it->get<int>();
+  return *i;
 }
 
 bool Config::Bool(std::string_view key, bool fallback) {
   const auto& v = Values();
   auto it = v.find(key);
   if (it == v.end()) return fallback;
-  if (!it->is_boolean()) {
+  const std::optional<bool> b = it->second.AsBool();
+  if (!b) {
     Log::Error("setting " + std::string(key) + " must be true or false");
     return fallback;
   }
-  return it->get<bool>();
+  return *b;
 }
 
-void Config::Set(std::string_view key, std::string_view value) { Values()[std::string(key)] = std::string(value); }
+void Config::Set(std::string_view key, std::string_view value) {
+  Values().insert_or_assign(std::string(key), JsonValue(std::string(value)));
+}
 
-void Config::Clear() { Values() = nlohmann::json::object(); }
+void Config::Clear() { Values().clear(); }
 
 void Config::SetKnownKeys(std::vector<SettingKey> keys) { Known() = std::move(keys); }
 

@@ -4,29 +4,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.hpp"
+#include "engine/json/json.hpp"
 
 namespace eng {
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
 
-const json& J(const void* p) { return *static_cast<const json*>(p); }
-
-bool IsExactInt(const json& v) {
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-  if (v.is_number_integer()) {
-    const auto x = v.get<std::int64_t>();
-    return x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max();
-  }
-  return false;
+// A number a float holds (as float record fields read it: the double rounded to float).
+std::optional<float> FloatOf(const JsonValue& v) {
+  const std::optional<double> d = v.AsDouble();
+  if (!d || !(std::fabs(*d) < json_detail::kFloatRoundLimit)) return std::nullopt;
+  return static_cast<float>(*d);
 }
 
 struct TypeEntry {
@@ -56,125 +52,136 @@ std::string Join(const std::string& path, std::string_view field) {
 
 // ---- reader --------------------------------------------------------------------------------
 
-AssetReader::AssetReader(const void* node, std::string file, std::string path)
-    : node_(node), file_(std::move(file)), path_(std::move(path)), error_(std::make_shared<std::string>()) {}
+AssetReader::AssetReader(const JsonValue& node, std::string file, std::string path)
+    : node_(&node), file_(std::move(file)), path_(std::move(path)), error_(std::make_shared<std::string>()) {}
 
 void AssetReader::Fail(std::string_view field, std::string_view problem) {
   if (!error_->empty()) return;
   *error_ = file_ + ": field '" + Join(path_, field) + "' " + std::string(problem);
 }
 
-const void* AssetReader::Member(std::string_view field, bool required) {
-  if (!ok()) return nullptr;
+std::optional<JsonValue> AssetReader::Member(std::string_view field, bool required) {
+  if (!ok()) return std::nullopt;
   known_.emplace_back(field);
-  const json& n = J(node_);
-  auto it = n.find(field);
-  if (it == n.end()) {
-    if (required) Fail(field, "is missing");
-    return nullptr;
-  }
-  return &*it;
+  std::optional<JsonValue> m = node_->Get(field);
+  if (!m && required) Fail(field, "is missing");
+  return m;
 }
 
-bool AssetReader::Has(std::string_view field) const { return J(node_).contains(field); }
+bool AssetReader::Has(std::string_view field) const { return node_->Has(field); }
 
 void AssetReader::Int(std::string_view field, int& out) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!IsExactInt(J(m))) return Fail(field, "must be an integer");
-  out = J(m).get<int>();
+  const std::optional<std::int32_t> v = m->AsInt();
+  if (!v) return Fail(field, "must be an integer");
+  out = *v;
 }
 
 void AssetReader::Float(std::string_view field, float& out) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_number()) return Fail(field, "must be a number");
-  out = J(m).get<float>();
+  if (!m->IsNumber()) return Fail(field, "must be a number");
+  const std::optional<float> v = FloatOf(*m);
+  if (!v) return Fail(field, "must be a number in float range");
+  out = *v;
 }
 
 void AssetReader::Bool(std::string_view field, bool& out) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_boolean()) return Fail(field, "must be true or false");
-  out = J(m).get<bool>();
+  const std::optional<bool> v = m->AsBool();
+  if (!v) return Fail(field, "must be true or false");
+  out = *v;
 }
 
 void AssetReader::String(std::string_view field, std::string& out) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_string()) return Fail(field, "must be a string");
-  out = J(m).get<std::string>();
+  std::optional<std::string> v = m->AsString();
+  if (!v) return Fail(field, "must be a string");
+  out = std::move(*v);
 }
 
 void AssetReader::IntList(std::string_view field, std::vector<int>& out) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_array()) return Fail(field, "must be a list of integers");
+  if (!m->IsArray()) return Fail(field, "must be a list of integers");
   std::vector<int> v;
-  for (const auto& e : J(m)) {
-    if (!IsExactInt(e)) return Fail(field, "must be a list of integers");
-    v.push_back(e.get<int>());
-  }
+  bool good = true;
+  m->ForEachElement([&](std::size_t, const JsonValue& e) {
+    const std::optional<std::int32_t> i = good ? e.AsInt() : std::nullopt;
+    if (!i) good = false;
+    else v.push_back(*i);
+  });
+  if (!good) return Fail(field, "must be a list of integers");
   out = std::move(v);
 }
 
 void AssetReader::FloatList(std::string_view field, std::vector<float>& out) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_array()) return Fail(field, "must be a list of numbers");
+  if (!m->IsArray()) return Fail(field, "must be a list of numbers");
   std::vector<float> v;
-  for (const auto& e : J(m)) {
-    if (!e.is_number()) return Fail(field, "must be a list of numbers");
-    v.push_back(e.get<float>());
-  }
+  const char* problem = nullptr;
+  m->ForEachElement([&](std::size_t, const JsonValue& e) {
+    if (problem) return;
+    const std::optional<float> f = FloatOf(e);
+    if (f) v.push_back(*f);
+    else problem = e.IsNumber() ? "must be a list of numbers in float range" : "must be a list of numbers";
+  });
+  if (problem) return Fail(field, problem);
   out = std::move(v);
 }
 
 void AssetReader::StringList(std::string_view field, std::vector<std::string>& out) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_array()) return Fail(field, "must be a list of strings");
+  if (!m->IsArray()) return Fail(field, "must be a list of strings");
   std::vector<std::string> v;
-  for (const auto& e : J(m)) {
-    if (!e.is_string()) return Fail(field, "must be a list of strings");
-    v.push_back(e.get<std::string>());
-  }
+  bool good = true;
+  m->ForEachElement([&](std::size_t, const JsonValue& e) {
+    std::optional<std::string> s = good ? e.AsString() : std::nullopt;
+    if (!s) good = false;
+    else v.push_back(std::move(*s));
+  });
+  if (!good) return Fail(field, "must be a list of strings");
   out = std::move(v);
 }
 
 void AssetReader::Object(std::string_view field, const std::function<void(AssetReader&)>& read) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_object()) return Fail(field, "must be an object");
-  AssetReader sub(m, file_, Join(path_, field));
+  if (!m->IsObject()) return Fail(field, "must be an object");
+  AssetReader sub(*m, file_, Join(path_, field));
   sub.error_ = error_;
   read(sub);
   sub.Finish();
 }
 
 void AssetReader::List(std::string_view field, const std::function<void(AssetReader&)>& readItem) {
-  const void* m = Member(field, true);
+  const std::optional<JsonValue> m = Member(field, true);
   if (!m) return;
-  if (!J(m).is_array()) return Fail(field, "must be a list");
-  std::size_t i = 0;
-  for (const auto& e : J(m)) {
-    const std::string at = std::string(field) + "[" + std::to_string(i++) + "]";
-    if (!e.is_object()) return Fail(at, "must be an object");
-    AssetReader sub(&e, file_, Join(path_, at));
+  if (!m->IsArray()) return Fail(field, "must be a list");
+  m->ForEachElement([&](std::size_t i, const JsonValue& e) {
+    if (!ok()) return;
+    const std::string at = std::string(field) + "[" + std::to_string(i) + "]";
+    if (!e.IsObject()) return Fail(at, "must be an object");
+    AssetReader sub(e, file_, Join(path_, at));
     sub.error_ = error_;
     readItem(sub);
     sub.Finish();
-    if (!ok()) return;
-  }
+  });
 }
 
 void AssetReader::Finish() {
   if (!ok()) return;
-  for (const auto& [key, value] : J(node_).items()) {
-    (void)value;
-    if (path_.empty() && key == "type") continue;
-    if (std::find(known_.begin(), known_.end(), key) == known_.end()) return Fail(key, "is not a known field");
-  }
+  std::string unknown;
+  node_->ForEachMember([&](std::string_view key, const JsonValue&) {
+    if (!unknown.empty() || (path_.empty() && key == "type")) return;
+    if (std::find(known_.begin(), known_.end(), key) == known_.end()) unknown = std::string(key);
+  });
+  if (!unknown.empty()) Fail(unknown, "is not a known field");
 }
 
 // ---- library -------------------------------------------------------------------------------
@@ -239,17 +246,18 @@ std::unique_ptr<DataAsset> ReadFile(const fs::path& file, const TypeEntry& type,
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  json doc = json::parse(ss.str(), nullptr, false);
-  if (doc.is_discarded()) {
+  JsonParse parsed = JsonValue::Parse(ss.str());
+  if (!parsed) {
     Log::Error(shown + ": not valid JSON");
     return nullptr;
   }
-  if (!doc.is_object()) {
+  const JsonValue& doc = parsed.value();
+  if (!doc.IsObject()) {
     Log::Error(shown + ": must hold a JSON object");
     return nullptr;
   }
-  if (auto t = doc.find("type"); t != doc.end()) {
-    if (!t->is_string() || t->get<std::string>() != type.name) {
+  if (doc.Has("type")) {
+    if (doc.GetString("type") != type.name) {
       if (typeRequired) Log::Error(shown + ": field 'type' must be \"" + type.name + "\"");
       return nullptr;
     }
@@ -257,7 +265,7 @@ std::unique_ptr<DataAsset> ReadFile(const fs::path& file, const TypeEntry& type,
     return nullptr;  // load-all takes only files that say their type
   }
   std::unique_ptr<DataAsset> asset = type.make();
-  AssetReader reader(&doc, shown, "");
+  AssetReader reader(doc, shown, "");
   asset->Read(reader);
   reader.Finish();
   if (!reader.ok()) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -15,13 +16,15 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/json/json.hpp"
 
 namespace eng {
 
 // Reads the fields of one JSON object. The first error stops further reading; later calls are no-ops.
 class AssetReader {
  public:
-  AssetReader(const void* node, std::string file, std::string path);
+  // `node` must outlive the reader.
+  AssetReader(const JsonValue& node, std::string file, std::string path);
   void Int(std::string_view field, int& out);
   void Float(std::string_view field, float& out);
   void Bool(std::string_view field, bool& out);
@@ -46,8 +49,8 @@ class AssetReader {
   void Fail(std::string_view field, std::string_view problem);
 
  private:
-  const void* Member(std::string_view field, bool required);
-  const void* node_;
+  std::optional<JsonValue> Member(std::string_view field, bool required);
+  const JsonValue* node_;
   std::string file_;
   std::string path_;  // position of this object inside the file ("" for the top)
   std::shared_ptr<std::string> error_;

@@ -35,18 +35,63 @@ std::string StripExceptionId(const char* what) {
 
 }  // namespace
 
+// At most `max` bytes of `text`, cut before a UTF-8 continuation byte, with "..." when cut.
+std::string Shortened(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return std::string(text);
+  std::size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
 std::string Describe(const JsonValue& value) {
   switch (value.type()) {
     case JsonType::Object: return "an object";
     case JsonType::Array: return "an array";
     default: break;
   }
-  std::string text = value.Dump();
-  constexpr std::size_t kMax = 40;
-  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
-  return text;
+  return Shortened(value.Dump(), 40);
 }
 
+// Line and column (bytes, as the reader's own messages count them) of the byte at `index`.
+std::string Where(std::string_view text, std::size_t index) {
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < index && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(index - lineStart + 1);
+}
+
+// The index of the bracket that opens level `maxDepth + 1`, or npos. The reader refuses such
+// text before it ends, so its own position is not at hand; the text up to there is valid JSON,
+// which is all this scan needs to follow strings.
+std::size_t OpeningPastDepth(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
 
 // Builds the parsed tree with nlohmann's event interface instead of its own builder, for two
 // reasons: nesting is refused past kMaxDepth (so dump, copy and compare, which recurse, stay
@@ -63,6 +108,9 @@ struct Builder {
 
   Json root;
   std::string error;
+  std::size_t errorByte = 0;
+  bool depthExceeded = false;
+  bool refuseDuplicates = false;
   std::vector<Frame> stack;
 
   bool Add(Json value) {
@@ -82,6 +130,7 @@ struct Builder {
   bool Open(bool object) {
     if (stack.size() >= static_cast<std::size_t>(JsonValue::kMaxDepth)) {
       error = "nesting deeper than " + std::to_string(JsonValue::kMaxDepth) + " levels";
+      depthExceeded = true;
       return false;
     }
     Frame& frame = stack.emplace_back();
@@ -90,10 +139,15 @@ struct Builder {
     return true;
   }
 
-  static Json Close(Frame& frame) {
-    if (!frame.object) return std::move(frame.array);
-    Json object = Json::object();
-    auto& map = object.get_ref<Json::object_t&>();
+  // The finished array or object of `frame` into `out`; false (with the error) for a repeated key
+  // when those are refused.
+  bool Close(Frame& frame, Json& out) {
+    if (!frame.object) {
+      out = std::move(frame.array);
+      return true;
+    }
+    out = Json::object();
+    auto& map = out.get_ref<Json::object_t&>();
     // A repeated key keeps its first place and its last value, as nlohmann's own parser does.
     std::vector<std::pair<std::string, Json>>& members = frame.members;
     std::size_t kept = members.size();
@@ -104,6 +158,10 @@ struct Builder {
       for (std::size_t i = 0; i < members.size(); ++i) {
         auto [at, fresh] = first.emplace(members[i].first, i);
         if (fresh) continue;
+        if (refuseDuplicates) {
+          error = "duplicate key " + Shortened(DumpJson(Json(members[i].first), -1), 40);
+          return false;
+        }
         members[at->second].second = std::move(members[i].second);
         dropped[i] = true;
         --kept;
@@ -112,14 +170,15 @@ struct Builder {
       static_cast<Base&>(map).reserve(kept);
       for (std::size_t i = 0; i < members.size(); ++i)
         if (!dropped[i]) static_cast<Base&>(map).emplace_back(std::move(members[i].first), std::move(members[i].second));
-      return object;
+      return true;
     }
     for (auto& member : members) map.emplace(std::move(member.first), std::move(member.second));
-    return object;
+    return true;
   }
 
   bool End() {
-    Json value = Close(stack.back());
+    Json value;
+    if (!Close(stack.back(), value)) return false;
     stack.pop_back();
     return Add(std::move(value));
   }
@@ -140,8 +199,16 @@ struct Builder {
   bool end_object() { return End(); }
   bool start_array(std::size_t) { return Open(false); }
   bool end_array() { return End(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& e) {
     error = StripExceptionId(e.what());
+    errorByte = position;
+    // The reader quotes what it read last, which can be a whole long string.
+    constexpr std::size_t kMaxQuoted = 40;
+    if (lastToken.size() > kMaxQuoted) {
+      const std::string quoted = "'" + lastToken + "'";
+      if (const std::size_t at = error.find(quoted); at != std::string::npos)
+        error.replace(at, quoted.size(), "'" + Shortened(lastToken, kMaxQuoted) + "'");
+    }
     return false;
   }
 };
@@ -251,15 +318,24 @@ JsonValue::JsonValue(float v) {
     return;
   }
   // The double nearest to the float's shortest decimal text, so that 0.1f is written 0.1 and
-  // reads back as the same float.
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, v);
-  if (ec == std::errc()) {
-    *end = '\0';
-    Access::Write(*this) = std::strtod(buffer, nullptr);
-  } else {
-    Access::Write(*this) = static_cast<double>(v);
+  // reads back as the same float. Readers take the text as a double and round that to float; for a
+  // few floats (0x1.5c87fap-84) the shortest text lies so close to the midpoint between two floats
+  // that the double lands on the other side, and a text with more digits is written instead (nine
+  // significant digits always come back).
+  char buffer[48];
+  std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer - 1, v);
+  for (int precision = 1; written.ec == std::errc(); ++precision) {
+    *written.ptr = '\0';
+    const double d = std::strtod(buffer, nullptr);
+    if (static_cast<float>(d) == v) {
+      Access::Write(*this) = d;
+      return;
+    }
+    if (precision > 9) break;
+    written = std::to_chars(buffer, buffer + sizeof buffer - 1, v, std::chars_format::scientific, precision - 1);
   }
+  // The float's own value, which any double reader gives back exactly.
+  Access::Write(*this) = static_cast<double>(v);
 }
 
 std::optional<double> json_detail::NonFiniteNumber(const JsonValue& value) {
@@ -282,14 +358,34 @@ JsonValue JsonValue::Object() { return Access::Make(Json::object()); }
 
 JsonValue JsonValue::Array() { return Access::Make(Json::array()); }
 
-JsonParse JsonValue::Parse(std::string_view text) {
+JsonParse JsonValue::Parse(std::string_view text, JsonDuplicates duplicates) {
   JsonParse result;
   try {
     json_detail::Builder builder;
+    builder.refuseDuplicates = duplicates == JsonDuplicates::Refuse;
     if (Json::sax_parse(text.begin(), text.end(), &builder)) {
-      result.value_ = Access::Make(std::move(builder.root));
+      // The reader takes a NUL byte for the end of the text, so a value followed by one passes
+      // with whatever comes after it unread. (A NUL inside the value is an error of its own.)
+      if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        result.error_ = "parse error at " + json_detail::Where(text, nul) +
+                        ": syntax error while parsing value - unexpected NUL byte; expected end of input";
+        result.errorByte_ = nul + 1;
+      } else {
+        result.value_ = Access::Make(std::move(builder.root));
+      }
     } else {
       result.error_ = builder.error.empty() ? "parse error" : std::move(builder.error);
+      result.errorByte_ = builder.errorByte;
+      // A NUL before the value is complete reads as the end of the text; say what it was.
+      constexpr std::string_view kEnd = "unexpected end of input";
+      if (builder.errorByte > 0 && builder.errorByte <= text.size() && text[builder.errorByte - 1] == '\0') {
+        if (const std::size_t at = result.error_.find(kEnd); at != std::string::npos)
+          result.error_.replace(at, kEnd.size(), "unexpected NUL byte");
+      }
+      if (builder.depthExceeded) {
+        const std::size_t at = json_detail::OpeningPastDepth(text, kMaxDepth);
+        result.errorByte_ = at == std::string_view::npos ? 0 : at + 1;
+      }
     }
   } catch (const Json::exception& e) {
     result.error_ = json_detail::StripExceptionId(e.what());
@@ -473,6 +569,30 @@ std::string JsonValue::Dump(int indent) const { return json_detail::DumpJson(Acc
 
 namespace {
 
+bool Same(const Json& a, const Json& b);
+
+// Keys are unique within an object and sizes are equal, so every member of `a` found in `b` with
+// the same value makes the objects equal. Members usually come in the same order: they are paired
+// in place until the first that differs, and from there looked up in a hash index of the rest of
+// `b` (the ordered map's own find searches every member).
+bool SameObject(const Json& a, const Json& b) {
+  auto ia = a.begin();
+  auto ib = b.begin();
+  for (; ia != a.end(); ++ia, ++ib) {
+    if (ia.key() != ib.key()) break;
+    if (!Same(ia.value(), ib.value())) return false;
+  }
+  if (ia == a.end()) return true;
+  std::unordered_map<std::string_view, const Json*> rest;
+  rest.reserve(b.size());
+  for (; ib != b.end(); ++ib) rest.emplace(ib.key(), &ib.value());
+  for (; ia != a.end(); ++ia) {
+    auto other = rest.find(ia.key());
+    if (other == rest.end() || !Same(ia.value(), *other->second)) return false;
+  }
+  return true;
+}
+
 // nlohmann compares 1 and 1.0 as equal; this keeps the integer/float distinction at every depth.
 bool Same(const Json& a, const Json& b) {
   if (a.is_number() && b.is_number()) return a.is_number_float() == b.is_number_float() && a == b;
@@ -482,13 +602,7 @@ bool Same(const Json& a, const Json& b) {
       if (!Same(a[i], b[i])) return false;
     return true;
   }
-  if (a.is_object()) {
-    for (auto it = a.begin(); it != a.end(); ++it) {
-      auto other = b.find(it.key());
-      if (other == b.end() || !Same(it.value(), *other)) return false;
-    }
-    return true;
-  }
+  if (a.is_object()) return SameObject(a, b);
   return a == b;
 }
 

@@ -18,6 +18,9 @@
 // Non-finite numbers: JSON has none, so JsonValue(double/float) of an infinity or NaN holds the
 // string "Infinity", "-Infinity" or "NaN", which float and double record fields read back.
 //
+// Text: a NUL byte ends nothing; text after the value (a NUL included) is an error. A repeated key
+// keeps its first place and its last value unless the caller asks for it to be refused.
+//
 // Integer means exactly a JSON number written without fraction or exponent that fits a 32-bit
 // signed integer: "12" (a string), 1.0, 1e2 and 3000000000 are not integers. Floating-point
 // reads accept any JSON number.
@@ -59,6 +62,12 @@ class JsonStatus {
 
 enum class JsonType { Null, Boolean, Integer, Float, String, Array, Object };
 
+// What Parse does with a key given twice in one object.
+enum class JsonDuplicates {
+  KeepLast,  // the first place, the last value
+  Refuse,    // an error naming the key
+};
+
 class JsonParse;
 
 class JsonValue {
@@ -75,7 +84,8 @@ class JsonValue {
   JsonValue(I v) : JsonValue(std::is_signed_v<I> ? FromSigned(static_cast<std::int64_t>(v))
                                                  : FromUnsigned(static_cast<std::uint64_t>(v))) {}
   JsonValue(double v);
-  // Written with the shortest text that reads back as the same float (0.1f is written 0.1).
+  // Written with the shortest text that reads back as the same float (0.1f is written 0.1), also
+  // when read as a double and rounded to float, as float record fields are.
   JsonValue(float v);
   JsonValue(std::string v);
   JsonValue(std::string_view v) : JsonValue(std::string(v)) {}
@@ -83,7 +93,7 @@ class JsonValue {
 
   static JsonValue Object();
   static JsonValue Array();
-  static JsonParse Parse(std::string_view text);
+  static JsonParse Parse(std::string_view text, JsonDuplicates duplicates = JsonDuplicates::KeepLast);
 
   // Copies are deep; moves are cheap.
   JsonValue(const JsonValue& other);
@@ -166,13 +176,18 @@ class JsonParse {
   // Only when ok().
   const JsonValue& value() const& { return *value_; }
   JsonValue&& value() && { return std::move(*value_); }
-  // Empty when ok(); otherwise where and why parsing stopped.
+  // Empty when ok(); otherwise where and why parsing stopped. Bits of the text it quotes are
+  // shortened.
   const std::string& error() const { return error_; }
+  // The 1-based position of the byte where reading stopped (line and column for a message of the
+  // caller's own); 0 when ok() or when the error has no single place (a repeated key).
+  std::size_t errorByte() const { return errorByte_; }
 
  private:
   friend class JsonValue;
   std::optional<JsonValue> value_;
   std::string error_;
+  std::size_t errorByte_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -246,6 +261,8 @@ JsonValue Write(const T& field) {
   }
 }
 
+// A value for an error message: "an object", "an array", or its JSON text cut to 40 bytes (at a
+// character boundary, "..." appended).
 std::string Describe(const JsonValue& value);
 
 inline constexpr const char* kInfinityText = "Infinity";

@@ -144,4 +144,56 @@ TEST(JsonLimits, FloatFieldsRefuseWhatNoFloatHolds) {
   }
 }
 
+// The shortest text of these two lies so near the midpoint to a neighbour that, read as a double
+// and rounded again to float, it gave the neighbour.
+TEST(JsonLimits, FloatsWhoseShortestTextRoundsTwiceComeBack) {
+  for (const float value : {0x1.5c87fap-84f, -0x1.5c87fap-84f}) {
+    SCOPED_TRACE(value);
+    Floats in;
+    in.f = value;
+    in.list = {value, -value};
+    const std::string text = eng::ToJson(in);
+    Floats out;
+    ASSERT_TRUE(eng::FromJson(text, out)) << text;
+    EXPECT_TRUE(SameBits(out.f, value)) << text;
+    ASSERT_EQ(out.list.size(), 2u);
+    EXPECT_TRUE(SameBits(out.list[0], value)) << text;
+    EXPECT_TRUE(SameBits(out.list[1], -value)) << text;
+    EXPECT_EQ(eng::ToJson(out), text);
+  }
+  // Other floats keep their shortest text.
+  EXPECT_EQ(JsonValue(0.1f).Dump(), "0.1");
+  EXPECT_EQ(JsonValue(1.5f).Dump(), "1.5");
+}
+
+// Written and read back as float record fields are: the double of the text, rounded to float.
+float ThroughText(float value) {
+  const eng::JsonParse parsed = JsonValue::Parse(JsonValue(value).Dump());
+  return parsed ? static_cast<float>(parsed.value().AsDouble().value_or(0.0)) : 0.0f;
+}
+
+TEST(JsonLimits, FloatsAroundTheHardOnesAndAcrossEveryExponentComeBack) {
+  std::vector<float> values;
+  for (const float centre : {0x1.5c87fap-84f, -0x1.5c87fap-84f}) {
+    float f = centre;
+    for (int i = 0; i < 20000; ++i) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    for (int i = 0; i <= 40000; ++i, f = std::nextafter(f, std::numeric_limits<float>::infinity())) values.push_back(f);
+  }
+  // Every 65537th bit pattern of the finite floats, both signs.
+  for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 65537u) {
+    for (const std::uint32_t sign : {0u, 0x80000000u}) {
+      float f;
+      const std::uint32_t pattern = bits | sign;
+      std::memcpy(&f, &pattern, sizeof f);
+      values.push_back(f);
+    }
+  }
+  int wrong = 0;
+  for (const float value : values) {
+    if (SameBits(ThroughText(value), value)) continue;
+    if (++wrong <= 5) ADD_FAILURE() << std::hexfloat << value << " came back as " << ThroughText(value);
+  }
+  EXPECT_EQ(wrong, 0) << "of " << values.size();
+}
+
 }  // namespace
