@@ -4,7 +4,9 @@
 // reaches the menu and plays N flight cycles (default 1), one line per flight, and exits 0 once all
 // N completed (1, with the reason, otherwise); --screenshot DIR writes the window's pictures of the
 // frames or the moments (start, menu, flight, result...) --shots lists (default: the last frame)
-// as PNG files.
+// as PNG files. --record FILE writes everything that enters the game from outside into FILE;
+// --replay FILE plays such a file back with no Java side, no services and no network (in the
+// window: Space pauses, N steps, F and S change the speed; --speed X starts at X times real time).
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
@@ -29,6 +31,7 @@
 #endif
 #include "engine/http/http.hpp"
 #include "engine/java/java.hpp"
+#include "engine/replay/replay.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
 #include "game/content/autoplay_consent.hpp"
@@ -43,7 +46,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n"
-               "              [--screenshot DIR [--shots N|NAME,...]]\n");
+               "              [--screenshot DIR [--shots N|NAME,...]] [--record FILE | --replay FILE [--speed X]]\n");
 }
 
 // Frame counts: at 60 frames a second the largest is some 190 days of play.
@@ -114,6 +117,18 @@ int RunWindowProgram(char** argv) {
 
 // One line when the first frame is done and one when the menu scene is first active, so that a
 // start-up can be timed from outside (bench/startup_memory.py) as the lines arrive.
+// The game's part of a replay checkpoint: the plane's pose and the coins.
+void ProbeGameState(eng::World& world, eng::JsonValue& state) {
+  if (const eng::SceneObject* plane = world.FindWithTagFirst("Player")) {
+    const glm::vec3 p = plane->position();
+    const glm::quat q = plane->rotation();
+    eng::JsonValue pose = eng::JsonValue::Array();
+    for (float v : {p.x, p.y, p.z, q.w, q.x, q.y, q.z}) pose.Push(eng::JsonValue(v));
+    state.Set("plane", std::move(pose));
+  }
+  state.Set("coins", eng::JsonValue(eng::SettingsStore::Current().GetInt("CurrentCoinNum", 0)));
+}
+
 class StartupMarks {
  public:
   explicit StartupMarks(eng::World& world) : world_(world) {}
@@ -146,6 +161,9 @@ int main(int argc, char** argv) {
   std::string screenshotDir;
   std::vector<std::uint64_t> shots;
   std::vector<std::string> shotNames;
+  std::string recordFile;
+  std::string replayFile;
+  double replaySpeed = 1.0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -207,6 +225,19 @@ int main(int argc, char** argv) {
                      unknown.front().c_str());
         return 2;
       }
+    } else if (a == "--record") {
+      recordFile = value("--record");
+    } else if (a == "--replay") {
+      replayFile = value("--replay");
+    } else if (a == "--speed") {
+      const std::string v = value("--speed");
+      char* end = nullptr;
+      replaySpeed = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !(replaySpeed >= 0.125 && replaySpeed <= eng::ReplayControls::kMaxSpeed)) {
+        std::fprintf(stderr, "glider: --speed takes a factor from 0.125 to %g, not \"%s\"\n",
+                     eng::ReplayControls::kMaxSpeed, v.c_str());
+        return 2;
+      }
     } else if (a == "--data-dir") {
       dataDir = value("--data-dir");
     } else if (a == "--config") {
@@ -236,13 +267,44 @@ int main(int argc, char** argv) {
     shots.push_back(static_cast<std::uint64_t>(frames));
   }
 
+  if (!recordFile.empty() && !replayFile.empty()) {
+    std::fprintf(stderr, "glider: --record and --replay cannot be used together\n");
+    return 2;
+  }
+  if (!replayFile.empty() && (autoplay || !configFile.empty())) {
+    std::fprintf(stderr, "glider: --replay takes the settings and the scripted player from its file; "
+                         "--autoplay and --config cannot be used with it\n");
+    return 2;
+  }
+
 #ifndef GLIDER_WITH_WINDOW
   if (!headless) return RunWindowProgram(argv);
 #endif
 
+  // A replay reads its whole file first: a file of another build, damaged or cut, is refused
+  // before anything runs.
+  std::unique_ptr<eng::Player> player;
+  if (!replayFile.empty()) {
+    player = std::make_unique<eng::Player>();
+    std::string error;
+    if (!player->Load(replayFile, &error)) {
+      std::fprintf(stderr, "glider: %s\n", error.c_str());
+      return 2;
+    }
+    player->controls().speed = replaySpeed;
+    if (const std::optional<int> n = player->options().GetInt("autoplay")) {
+      autoplay = true;
+      autoplayFlights = *n;
+    }
+  }
+
   // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
   // it is used; a broken one stops the game with errors naming the key or the position.
   ORV::UseSettingKeys();
+  if (player && !eng::Config::Restore(player->settings())) {
+    std::fprintf(stderr, "glider: the settings recorded in %s cannot be put in force\n", replayFile.c_str());
+    return 2;
+  }
   if (!configFile.empty() && !eng::Config::LoadFile(configFile)) {
     std::fprintf(stderr, "glider: settings file %s refused (see the errors above)\n", configFile.c_str());
     return 2;
@@ -254,7 +316,8 @@ int main(int argc, char** argv) {
   ORV::ADFrame::RegisterAdAssetTypes();
   // Without a Java side the game still starts: the entry then runs it as a development build. The VM
   // comes up on its own thread while the first scene is built; the first call to it waits.
-  ORV::StartHostFromSettings(true);
+  // A replay has no Java side: the host's answers come from its file.
+  if (!player || eng::Config::String(ORV::kHostModeSetting, "embedded") == "none") ORV::StartHostFromSettings(true);
   ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
@@ -262,6 +325,30 @@ int main(int argc, char** argv) {
       dataDir.empty() ? eng::SettingsStore::DefaultPath() : (std::filesystem::path(dataDir) / "settings.db").string();
   store.Open(storePath);
   eng::SettingsStore::SetCurrent(&store);
+  if (player) {
+    std::string error;
+    if (!player->FillStore(store, &error)) {
+      std::fprintf(stderr, "glider: %s\n", error.c_str());
+      eng::SettingsStore::SetCurrent(nullptr);
+      return 2;
+    }
+    player->SetStateProbe(&ProbeGameState);
+    player->Install();
+  }
+  std::unique_ptr<eng::Recorder> recorder;
+  if (!recordFile.empty()) {
+    recorder = std::make_unique<eng::Recorder>();
+    eng::JsonValue options = eng::JsonValue::Object();
+    if (autoplay) options.Set("autoplay", eng::JsonValue(autoplayFlights));
+    std::string error;
+    if (!recorder->Open(recordFile, store, options, &error)) {
+      std::fprintf(stderr, "glider: %s\n", error.c_str());
+      eng::SettingsStore::SetCurrent(nullptr);
+      return 2;
+    }
+    recorder->SetStateProbe(&ProbeGameState);
+    recorder->Install();
+  }
 
   int exitCode = 0;
   bool windowOpened = true;  // false: the reason is logged already
@@ -294,13 +381,23 @@ int main(int argc, char** argv) {
       // Without a window the loop still keeps real time: the host answers and the servers reply on
       // the wall clock, so a frame budget means the same span of play as on a device. A scripted
       // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
-      auto afterFrame = [&pilot, &world, &marks] {
+      auto afterFrame = [&pilot, &world, &marks, &recorder] {
         marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
+        if (recorder) recorder->AfterFrame(world);
       };
       const auto limit = static_cast<std::uint64_t>(frames);
       std::uint64_t ran = 0;
-      if (!pilot) {
+      if (player) {
+        // The recorded frames as fast as they run: everything from outside is in the file.
+        while ((limit == 0 || ran < limit) && !player->finished(world)) {
+          player->BeforeFrame(world);
+          world.Tick(eng::kFrameSeconds);
+          ++ran;
+          afterFrame();
+          player->AfterFrame(world);
+        }
+      } else if (!pilot) {
         ran = eng::PacedRunner::RunRealTime(world, limit, afterFrame);
       } else {
         // The scripted player keeps the wall clock only while it waits for answers that come in real
@@ -321,6 +418,12 @@ int main(int argc, char** argv) {
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
     }
+    if (player) {
+      if (frames == 0 || world.frameCount() < static_cast<std::uint64_t>(frames)) player->CheckEnd(world);
+      if (!player->divergence().empty()) exitCode = 3;
+      player->Uninstall();
+    }
+    if (recorder) recorder->Finish(world);
     if (pilot && !pilot->succeeded() && windowOpened) {
       if (pilot->finished())
         eng::Log::Error("glider: the scripted flight failed: " + pilot->failure());
