@@ -129,6 +129,40 @@ void ProbeGameState(eng::World& world, eng::JsonValue& state) {
   state.Set("coins", eng::JsonValue(eng::SettingsStore::Current().GetInt("CurrentCoinNum", 0)));
 }
 
+#ifdef GLIDER_WITH_WINDOW
+// A replay in the window: real time times the chosen speed, paused or stepped by its keys.
+class ReplayPacing final : public eng::FramePacing {
+ public:
+  ReplayPacing(eng::Player& player, eng::World& world) : player_(player), world_(world) {}
+  int FramesNow(double wallSeconds) override {
+    eng::ReplayControls& c = player_.controls();
+    const double elapsed = last_ < 0 ? 1.0 / 60.0 : wallSeconds - last_;
+    last_ = wallSeconds;
+    if (player_.finished(world_)) return 0;
+    if (c.paused) {
+      credit_ = 0.0;
+      const int steps = c.stepRequests;
+      c.stepRequests = 0;
+      return steps;
+    }
+    // At most a bounded batch per pass: a slow machine plays slower rather than stalling.
+    credit_ = std::min(credit_ + elapsed * 60.0 * c.speed, static_cast<double>(kMaxFramesPerPass));
+    const int n = static_cast<int>(credit_);
+    credit_ -= n;
+    return n;
+  }
+  void BeforeFrame() override { player_.BeforeFrame(world_); }
+  std::string Title() override { return "Glider " + player_.Status(world_); }
+
+ private:
+  static constexpr int kMaxFramesPerPass = 96;
+  eng::Player& player_;
+  eng::World& world_;
+  double last_ = -1.0;
+  double credit_ = 0.0;
+};
+#endif
+
 class StartupMarks {
  public:
   explicit StartupMarks(eng::World& world) : world_(world) {}
@@ -367,11 +401,25 @@ int main(int argc, char** argv) {
       options.screenshotFrames = shots;
       ScreenMoments moments(shotNames);
       if (!shotNames.empty()) options.nextScreenshot = [&] { return moments.Next(world); };
+      std::unique_ptr<ReplayPacing> pacing;
+      if (player) {
+        pacing = std::make_unique<ReplayPacing>(*player, world);
+        options.pacing = pacing.get();
+      }
       exitCode = eng::RunDesktop(world, options, [&] {
         marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
+        if (recorder) recorder->AfterFrame(world);
+        if (player) {
+          player->AfterFrame(world);
+          if (player->finished(world)) world.Quit();
+        }
       });
       windowOpened = exitCode == 0;
+      // Closing the window ends a replay early: not a difference from the recording.
+      if (player && windowOpened && world.frameCount() < player->endFrame() && player->divergence().empty())
+        eng::Log::Info("replay: stopped at frame " + std::to_string(world.frameCount()) + " of " +
+                       std::to_string(player->endFrame()));
       for (const std::string& name : moments.Missing())
         if (windowOpened) eng::Log::Warning("glider: no screenshot \"" + name + "\": the run did not reach it");
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
@@ -418,13 +466,17 @@ int main(int argc, char** argv) {
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
     }
-    if (player) {
-      if (frames == 0 || world.frameCount() < static_cast<std::uint64_t>(frames)) player->CheckEnd(world);
+    if (player && windowOpened) {
+      const bool cutShort = (frames != 0 && world.frameCount() >= static_cast<std::uint64_t>(frames)) ||
+                            (!headless && world.frameCount() < player->endFrame());
+      if (!cutShort && player->divergence().empty()) player->CheckEnd(world);
       if (!player->divergence().empty()) exitCode = 3;
       player->Uninstall();
     }
     if (recorder) recorder->Finish(world);
-    if (pilot && !pilot->succeeded() && windowOpened) {
+    // A replay that diverged has said where; the scripted player's verdict would only repeat it.
+    const bool diverged = player && !player->divergence().empty();
+    if (pilot && !pilot->succeeded() && windowOpened && !diverged) {
       if (pilot->finished())
         eng::Log::Error("glider: the scripted flight failed: " + pilot->failure());
       else

@@ -773,7 +773,7 @@ bool Player::LoadText(std::string_view text, const std::string& name, std::strin
   }
   if (!ended) {
     *error = where + " is cut: it ends after line " + std::to_string(lineNo) + " (byte " + std::to_string(text.size()) +
-             "), frame " + std::to_string(lastFrame) + ", without its end line";
+             "), after frame " + std::to_string(lastFrame) + ", without its end line";
     return false;
   }
   return true;
