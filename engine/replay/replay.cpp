@@ -360,8 +360,8 @@ bool Recorder::Admit(const InputEvent& e) {
     lastMouse_ = e.position;
   }
   JsonValue line = JsonValue::Object();
-  // Injected between frames, an event is seen in the next frame.
-  line.Set("f", JsonValue(Frame() + 1));
+  // Injected after frame f (between frames), the game sees it in frame f + 1.
+  line.Set("f", JsonValue(Frame()));
   line.Set("k", JsonValue("in"));
   line.Set("e", JsonValue(InputName(e.kind)));
   switch (e.kind) {
@@ -762,6 +762,8 @@ bool Player::LoadText(std::string_view text, const std::string& name, std::strin
       https_.push_back(std::move(e));
     } else if (e.kind == "state") {
       states_.push_back(std::move(e));
+    } else if (e.kind == "msg") {
+      messages_.push_back(std::move(e));
     } else {
       events_.push_back(std::move(e));
     }
@@ -825,15 +827,16 @@ void Player::Diverge(std::string what) {
 }
 
 void Player::BeforeFrame(World& world) {
-  const std::uint64_t frame = world.frameCount() + 1;
+  // Host messages delivered in the coming frame go in before it, like the input injected after the
+  // frame just run.
+  while (nextMessage_ < messages_.size() && messages_[nextMessage_].frame <= world.frameCount() + 1) {
+    const Event& e = messages_[nextMessage_++];
+    Messages::Post(e.a, e.b, e.c);
+  }
   Input& input = Input::Of(world);
   feeding_ = true;
-  while (next_ < events_.size() && events_[next_].frame <= frame) {
+  while (next_ < events_.size() && events_[next_].frame <= world.frameCount()) {
     const Event& e = events_[next_++];
-    if (e.kind == "msg") {
-      Messages::Post(e.a, e.b, e.c);
-      continue;
-    }
     using K = InputEvent::Kind;
     const glm::vec2 p(e.x, e.y);
     switch (e.input) {

@@ -12,7 +12,7 @@
 // The file (format version kFormatVersion): UTF-8 text, one JSON object a line. Line 1 is the
 // header: {"glider-replay":1,"build":B,"settings":{...},"store":[{"k":K,"t":"i"|"f"|"s","v":V}...],
 // "options":{...}}. Every further line is one event, "f" its frame, "k" its kind:
-//   in     an input event, visible in frame f: "e" tb/tm/te/tc (touch begin/move/end/cancel, "id",
+//   in     an input event injected after frame f, so seen in frame f + 1: "e" tb/tm/te/tc (touch begin/move/end/cancel, "id",
 //          "x", "y"), axis ("n", "v"), kd/ku (key down/up, "id" = engine Key number), mp (mouse
 //          position "x", "y"), md/mu (mouse button "id"), reset (focus lost)
 //   msg    a host message delivered in frame f: "o" object, "m" method, "t" text
@@ -193,8 +193,10 @@ class Player final : public OutsideTap, public InputTap, public HttpTap {
   void Diverge(std::string what);
   static std::uint64_t Frame();
 
-  std::vector<Event> events_;  // everything but the questions, in file order
-  std::size_t next_ = 0;       // the next event BeforeFrame looks at
+  std::vector<Event> events_;  // input, in file order
+  std::size_t next_ = 0;       // the next one BeforeFrame looks at
+  std::vector<Event> messages_;
+  std::size_t nextMessage_ = 0;
   // Per door, the questions in order, and where the replay stands in each.
   struct Door {
     std::string name;
