@@ -115,8 +115,6 @@ int RunWindowProgram(char** argv) {
 }
 #endif
 
-// One line when the first frame is done and one when the menu scene is first active, so that a
-// start-up can be timed from outside (bench/startup_memory.py) as the lines arrive.
 // The game's part of a replay checkpoint: the plane's pose and the coins.
 void ProbeGameState(eng::World& world, eng::JsonValue& state) {
   if (const eng::SceneObject* plane = world.FindWithTagFirst("Player")) {
@@ -163,6 +161,8 @@ class ReplayPacing final : public eng::FramePacing {
 };
 #endif
 
+// One line when the first frame is done and one when the menu scene is first active, so that a
+// start-up can be timed from outside (bench/startup_memory.py) as the lines arrive.
 class StartupMarks {
  public:
   explicit StartupMarks(eng::World& world) : world_(world) {}
@@ -305,6 +305,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glider: --record and --replay cannot be used together\n");
     return 2;
   }
+  if (replayFile.empty() && replaySpeed != 1.0) {
+    std::fprintf(stderr, "glider: --speed needs --replay\n");
+    return 2;
+  }
   if (!replayFile.empty() && (autoplay || !configFile.empty())) {
     std::fprintf(stderr, "glider: --replay takes the settings and the scripted player from its file; "
                          "--autoplay and --config cannot be used with it\n");
@@ -327,6 +331,11 @@ int main(int argc, char** argv) {
     }
     player->controls().speed = replaySpeed;
     if (const std::optional<int> n = player->options().GetInt("autoplay")) {
+      if (*n < 1 || *n > 100000) {
+        std::fprintf(stderr, "glider: replay file %s is damaged: its header's autoplay is %d flights\n",
+                     replayFile.c_str(), *n);
+        return 2;
+      }
       autoplay = true;
       autoplayFlights = *n;
     }
@@ -405,6 +414,11 @@ int main(int argc, char** argv) {
       if (player) {
         pacing = std::make_unique<ReplayPacing>(*player, world);
         options.pacing = pacing.get();
+        // Pictures of a replay: every frame drawn, as fast as drawing goes.
+        if (!screenshotDir.empty()) {
+          options.maxFps = 0;
+          options.vsync = false;
+        }
       }
       exitCode = eng::RunDesktop(world, options, [&] {
         marks.AfterFrame();

@@ -162,10 +162,35 @@ TEST_F(Replay, PlaysBackInAWindowOfAnotherSize) {
   EXPECT_EQ(StoreOf(data), StoreOf(recordedData()));
 }
 
-struct BadFile {
-  const char* what;
-  const char* says;
-};
+// Played in a window with pictures of its moments, then replayed the same way: the same pictures.
+TEST_F(Replay, AWindowReplayPicturesTheSameMoments) {
+  const std::string xvfb = desktoptest::FindXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/bootstrap installs it)";
+  desktoptest::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(xvfb, error)) << error;
+  desktoptest::ScopedEnv x("DISPLAY", display.name().c_str());
+  desktoptest::ScopedEnv video("SDL_VIDEODRIVER", "x11");
+  desktoptest::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  const fs::path session = dir_.path / "window.replay";
+  const std::string shots = " --shots menu,flight,result --screenshot ";
+  const GameRun recorded =
+      RunGameWith(dir_.path, "--autoplay --record " + Quote(session) + " --data-dir " + Quote(dir_.path / "rec") +
+                                 " --config " + Quote(recording_->path / "settings.json") + shots +
+                                 Quote(dir_.path / "recorded"));
+  ASSERT_TRUE(recorded.exitedCleanly) << recorded.output;
+  const GameRun played = RunGameWith(dir_.path, "--replay " + Quote(session) + " --data-dir " +
+                                                    Quote(dir_.path / "play") + shots + Quote(dir_.path / "played"));
+  ASSERT_TRUE(played.exitedCleanly) << played.output;
+  for (const char* moment : {"menu", "flight", "result"}) {
+    SCOPED_TRACE(moment);
+    const std::string name = std::string(moment) + ".png";
+    const std::string picture = ReadFile(dir_.path / "recorded" / name);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == ReadFile(dir_.path / "played" / name)) << "the replay's picture differs";
+  }
+}
+
 
 TEST_F(Replay, RefusesACutFileAFileOfAnotherBuildOrVersionAndADamagedLine) {
   const std::string text = ReadFile(file());
@@ -231,9 +256,27 @@ TEST_F(Replay, NeverWritesOverAStoreThatHoldsEntries) {
   const GameRun played = RunGameWith(dir_.path, "--headless --replay " + Quote(file()) + " --data-dir " + Quote(recordedData()));
   EXPECT_EQ(played.exitCode, 2) << played.output;
   EXPECT_NE(played.output.find("already holds entries"), std::string::npos) << played.output;
-  const GameRun withConfig = RunGameWith(dir_.path, "--headless --replay " + Quote(file()) + " --autoplay");
-  EXPECT_EQ(withConfig.exitCode, 2) << withConfig.output;
-  EXPECT_NE(withConfig.output.find("--autoplay and --config cannot be used with it"), std::string::npos);
+}
+
+TEST_F(Replay, CommandLinesThatCannotWorkAreRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"--headless --replay " + Quote(file()) + " --autoplay", "--autoplay and --config cannot be used with it"},
+      {"--headless --replay " + Quote(file()) + " --config " + Quote(recording_->path / "settings.json"),
+       "--autoplay and --config cannot be used with it"},
+      {"--headless --replay " + Quote(file()) + " --record " + Quote(dir_.path / "x.replay"),
+       "--record and --replay cannot be used together"},
+      {"--headless --speed 4", "--speed needs --replay"},
+      {"--headless --replay " + Quote(file()) + " --speed 100", "--speed takes a factor from 0.125 to 64"},
+      {"--headless --frames 5 --data-dir " + Quote(dir_.path / "d") + " --record /no/such/folder/s.replay",
+       "cannot write the replay file /no/such/folder/s.replay"},
+      {"--headless --replay " + Quote(dir_.path / "missing.replay"), "cannot be read"},
+  };
+  for (const auto& [arguments, says] : cases) {
+    SCOPED_TRACE(arguments);
+    const GameRun run = RunGameWith(dir_.path, arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace
