@@ -156,6 +156,58 @@ TEST_F(ReplayTest, AReplayThatAsksOtherwiseSaysAtWhichFrameAndWhat) {
   EXPECT_TRUE(world().quitRequested());
 }
 
+TEST_F(ReplayTest, AnHttpAnswerComesBackAtItsFrameWithoutTheNetwork) {
+  // Port 1 on loopback refuses at once: a real answer, from outside, with its error text.
+  const std::string url = "http://127.0.0.1:1/switch";
+  std::uint64_t doneAt = 0;
+  std::string errorText;
+  {
+    eng::Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(file(), settings(), eng::JsonValue::Object(), &error)) << error;
+    recorder.Install();
+    world().Tick(1.0f / 60.0f);
+    std::shared_ptr<eng::HttpRequest> r = eng::Http::Current().Get(url, 5);
+    r->SetOnComplete([&](eng::HttpRequest& done) {
+      doneAt = world().frameCount();
+      errorText = done.error();
+    });
+    for (int i = 0; i < 600 && !r->IsDone(); ++i) world().Tick(1.0f / 60.0f);
+    world().Tick(1.0f / 60.0f);
+    recorder.Finish(world());
+  }
+  ASSERT_GT(doneAt, 1u);
+  ASSERT_FALSE(errorText.empty());
+
+  ResetWorld();
+  eng::Player player;
+  std::string error;
+  ASSERT_TRUE(player.Load(file(), &error)) << error;
+  player.Install();
+  std::uint64_t replayedAt = 0;
+  eng::HttpResult result = eng::HttpResult::InProgress;
+  std::string replayedError;
+  std::shared_ptr<eng::HttpRequest> r;
+  while (!player.finished(world())) {
+    player.BeforeFrame(world());
+    world().Tick(1.0f / 60.0f);
+    if (world().frameCount() == 1) {
+      r = eng::Http::Current().Get(url, 5);
+      r->SetOnComplete([&](eng::HttpRequest& done) {
+        replayedAt = world().frameCount();
+        result = done.result();
+        replayedError = done.error();
+      });
+    }
+    player.AfterFrame(world());
+  }
+  EXPECT_TRUE(player.CheckEnd(world())) << player.divergence();
+  player.Uninstall();
+  EXPECT_EQ(replayedAt, doneAt);
+  EXPECT_EQ(result, eng::HttpResult::ConnectionError);
+  EXPECT_EQ(replayedError, errorText);
+}
+
 struct Broken {
   const char* what;
   const char* text;
