@@ -314,8 +314,21 @@ void Recorder::Install() {
   Http::SetTap(this);
 }
 
+void Recorder::FlushMouse() {
+  if (!mousePending_) return;
+  mousePending_ = false;
+  JsonValue line = JsonValue::Object();
+  line.Set("f", JsonValue(mouseFrame_));
+  line.Set("k", JsonValue("in"));
+  line.Set("e", JsonValue("mp"));
+  line.Set("x", JsonValue(lastMouse_.x));
+  line.Set("y", JsonValue(lastMouse_.y));
+  Write(line);
+}
+
 void Recorder::Write(const JsonValue& line) {
   if (!file_ || failed_) return;
+  FlushMouse();
   std::string text = line.Dump();
   text += '\n';
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
@@ -354,10 +367,16 @@ void Recorder::MessageDelivered(std::string_view object, std::string_view method
 bool Recorder::Admit(const InputEvent& e) {
   using K = InputEvent::Kind;
   if (e.kind == K::MousePosition) {
-    // The window reports the mouse as it moves; a position already known says nothing new.
+    // The window reports the mouse as it moves, often several times between two frames: a position
+    // already known says nothing new, and of several in a row only the last is seen by the game
+    // (the touch it moves too ends there), so it is kept back until something else is written.
     if (mouseKnown_ && e.position == lastMouse_) return true;
+    if (mousePending_ && mouseFrame_ != Frame()) FlushMouse();
     mouseKnown_ = true;
     lastMouse_ = e.position;
+    mousePending_ = true;
+    mouseFrame_ = Frame();
+    return true;
   }
   JsonValue line = JsonValue::Object();
   // Injected after frame f (between frames), the game sees it in frame f + 1.
@@ -368,10 +387,6 @@ bool Recorder::Admit(const InputEvent& e) {
     case K::TouchBegin:
     case K::TouchMove:
       line.Set("id", JsonValue(e.code));
-      line.Set("x", JsonValue(e.position.x));
-      line.Set("y", JsonValue(e.position.y));
-      break;
-    case K::MousePosition:
       line.Set("x", JsonValue(e.position.x));
       line.Set("y", JsonValue(e.position.y));
       break;

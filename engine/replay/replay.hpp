@@ -24,7 +24,8 @@
 //   state  a checkpoint of the game's state every kCheckpointFrames frames: "s" {name: value}
 //   end    the last line: the run's last frame, "quit" whether the game asked to quit
 // A string that is not valid UTF-8 is written base64 under its name + "64" ("t64", "b64", "a64").
-// Frames never decrease. Quiet frames write nothing.
+// Frames never decrease. Quiet frames write nothing; of several mouse positions between two frames
+// only the last is written (the game sees no other).
 //
 // Main thread only.
 #include <cstdint>
@@ -105,6 +106,7 @@ class Recorder final : public OutsideTap, public InputTap, public HttpTap {
   class Clock;
   class Source;
   void Write(const JsonValue& line);
+  void FlushMouse();
   static std::uint64_t Frame();
 
   std::FILE* file_ = nullptr;
@@ -114,6 +116,8 @@ class Recorder final : public OutsideTap, public InputTap, public HttpTap {
   std::uint64_t httpCount_ = 0;
   glm::vec2 lastMouse_{-1.0f};
   bool mouseKnown_ = false;
+  bool mousePending_ = false;  // lastMouse_ is not written yet
+  std::uint64_t mouseFrame_ = 0;
   Replay::StateProbe probe_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Source> random_;

@@ -45,6 +45,8 @@ class ReplayTest : public eng::testing::WorldTest {
                                           std::to_string(static_cast<int>(in.GetTouch(0).phase))
                                     : "-";
     if (in.GetKeyDown(eng::Key::Space)) s += " space";
+    if (in.mousePosition() != glm::vec2(0.0f))
+      s += " mouse " + std::to_string(static_cast<int>(in.mousePosition().x));
     return s;
   }
 };
@@ -69,10 +71,18 @@ TEST_F(ReplayTest, WhatEnteredEachDoorComesBackAtItsFrame) {
       if (f == 8) in.PressKey(eng::Key::Space);
       if (f == 9) eng::Messages::Post("Box", "Hello", notUtf8);
       if (f == 10) {
-        // The same mouse position twice says nothing new.
+        // The same mouse position twice says nothing new; of several, the game sees the last.
         in.SetMousePosition({5, 5});
         in.SetMousePosition({5, 5});
+        in.SetMousePosition({7, 9});
       }
+      if (f == 12) {
+        in.SetMousePosition({8, 8});
+        in.PressMouseButton(eng::MouseButton::Left);
+        in.SetMousePosition({30, 8});
+        in.SetMousePosition({40, 8});
+      }
+      if (f == 14) in.ReleaseMouseButton(eng::MouseButton::Left);
       world().Tick(1.0f / 60.0f);
       if (f == 20) {
         unix = eng::WallClock::Current().UnixSeconds();
@@ -89,9 +99,15 @@ TEST_F(ReplayTest, WhatEnteredEachDoorComesBackAtItsFrame) {
   EXPECT_EQ(seen[3], "150,1");
   EXPECT_EQ(seen[5], "150,3");
   EXPECT_EQ(seen[7], "- space");
+  EXPECT_EQ(seen[9], "- mouse 7");
+  EXPECT_EQ(seen[11], "8,0 mouse 40");  // the mouse's touch goes down where the button went down
+  EXPECT_EQ(seen[12], "40,1 mouse 40");
   const std::string text = Text();
   EXPECT_NE(text.find(R"("t64":")"), std::string::npos) << "a message that is not UTF-8 goes base64";
-  EXPECT_EQ(text.find(R"("e":"mp")"), text.rfind(R"("e":"mp")")) << "one mouse position line";
+  EXPECT_NE(text.find(R"("e":"mp","x":7.0,"y":9.0)"), std::string::npos) << text;
+  EXPECT_EQ(text.find(R"("e":"mp","x":5.0)"), std::string::npos) << "a position the game never saw";
+  EXPECT_NE(text.find(R"("e":"mp","x":40.0)"), std::string::npos);
+  EXPECT_EQ(text.find(R"("e":"mp","x":30.0)"), std::string::npos);
   EXPECT_NE(text.find(R"({"f":120,"k":"state")"), std::string::npos);
   ASSERT_EQ(box->got.size(), 1u);
   const std::string delivered = box->got[0];
