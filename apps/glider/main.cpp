@@ -4,7 +4,10 @@
 // reaches the menu and plays N flight cycles (default 1), one line per flight, and exits 0 once all
 // N completed (1, with the reason, otherwise); --screenshot DIR writes the window's pictures of the
 // frames or the moments (start, menu, flight, result...) --shots lists (default: the last frame)
-// as PNG files. A second copy on the same data folder exits 3 at once.
+// as PNG files. --record FILE writes everything that enters the game from outside into FILE;
+// --replay FILE plays such a file back with no Java side, no services and no network (in the
+// window: Space pauses, N steps, F and S change the speed; --speed X starts at X times real time).
+// A second copy on the same data folder exits 3 at once.
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
 // with the reference host), the development CA for HTTPS (setting "caFile"), the data asset types.
@@ -29,6 +32,7 @@
 #endif
 #include "engine/http/http.hpp"
 #include "engine/java/java.hpp"
+#include "engine/replay/replay.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
 #include "game/content/autoplay_consent.hpp"
@@ -43,7 +47,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: glider [--headless] [--autoplay [N]] [--frames N] [--data-dir DIR] [--config FILE]\n"
-               "              [--screenshot DIR [--shots N|NAME,...]]\n");
+               "              [--screenshot DIR [--shots N|NAME,...]] [--record FILE | --replay FILE [--speed X]]\n");
 }
 
 // Frame counts: at 60 frames a second the largest is some 190 days of play.
@@ -112,6 +116,52 @@ int RunWindowProgram(char** argv) {
 }
 #endif
 
+// The game's part of a replay checkpoint: the plane's pose and the coins.
+void ProbeGameState(eng::World& world, eng::JsonValue& state) {
+  if (const eng::SceneObject* plane = world.FindWithTagFirst("Player")) {
+    const glm::vec3 p = plane->position();
+    const glm::quat q = plane->rotation();
+    eng::JsonValue pose = eng::JsonValue::Array();
+    for (float v : {p.x, p.y, p.z, q.w, q.x, q.y, q.z}) pose.Push(eng::JsonValue(v));
+    state.Set("plane", std::move(pose));
+  }
+  state.Set("coins", eng::JsonValue(eng::SettingsStore::Current().GetInt("CurrentCoinNum", 0)));
+}
+
+#ifdef GLIDER_WITH_WINDOW
+// A replay in the window: real time times the chosen speed, paused or stepped by its keys.
+class ReplayPacing final : public eng::FramePacing {
+ public:
+  ReplayPacing(eng::Player& player, eng::World& world) : player_(player), world_(world) {}
+  int FramesNow(double wallSeconds) override {
+    eng::ReplayControls& c = player_.controls();
+    const double elapsed = last_ < 0 ? 1.0 / 60.0 : wallSeconds - last_;
+    last_ = wallSeconds;
+    if (player_.finished(world_)) return 0;
+    if (c.paused) {
+      credit_ = 0.0;
+      const int steps = c.stepRequests;
+      c.stepRequests = 0;
+      return steps;
+    }
+    // At most a bounded batch per pass: a slow machine plays slower rather than stalling.
+    credit_ = std::min(credit_ + elapsed * 60.0 * c.speed, static_cast<double>(kMaxFramesPerPass));
+    const int n = static_cast<int>(credit_);
+    credit_ -= n;
+    return n;
+  }
+  void BeforeFrame() override { player_.BeforeFrame(world_); }
+  std::string Title() override { return "Glider " + player_.Status(world_); }
+
+ private:
+  static constexpr int kMaxFramesPerPass = 96;
+  eng::Player& player_;
+  eng::World& world_;
+  double last_ = -1.0;
+  double credit_ = 0.0;
+};
+#endif
+
 // One line when the first frame is done and one when the menu scene is first active, so that a
 // start-up can be timed from outside (bench/startup_memory.py) as the lines arrive.
 class StartupMarks {
@@ -146,6 +196,9 @@ int main(int argc, char** argv) {
   std::string screenshotDir;
   std::vector<std::uint64_t> shots;
   std::vector<std::string> shotNames;
+  std::string recordFile;
+  std::string replayFile;
+  double replaySpeed = 1.0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -207,6 +260,19 @@ int main(int argc, char** argv) {
                      unknown.front().c_str());
         return 2;
       }
+    } else if (a == "--record") {
+      recordFile = value("--record");
+    } else if (a == "--replay") {
+      replayFile = value("--replay");
+    } else if (a == "--speed") {
+      const std::string v = value("--speed");
+      char* end = nullptr;
+      replaySpeed = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !(replaySpeed >= 0.125 && replaySpeed <= eng::ReplayControls::kMaxSpeed)) {
+        std::fprintf(stderr, "glider: --speed takes a factor from 0.125 to %g, not \"%s\"\n",
+                     eng::ReplayControls::kMaxSpeed, v.c_str());
+        return 2;
+      }
     } else if (a == "--data-dir") {
       dataDir = value("--data-dir");
     } else if (a == "--config") {
@@ -236,6 +302,20 @@ int main(int argc, char** argv) {
     shots.push_back(static_cast<std::uint64_t>(frames));
   }
 
+  if (!recordFile.empty() && !replayFile.empty()) {
+    std::fprintf(stderr, "glider: --record and --replay cannot be used together\n");
+    return 2;
+  }
+  if (replayFile.empty() && replaySpeed != 1.0) {
+    std::fprintf(stderr, "glider: --speed needs --replay\n");
+    return 2;
+  }
+  if (!replayFile.empty() && (autoplay || !configFile.empty())) {
+    std::fprintf(stderr, "glider: --replay takes the settings and the scripted player from its file; "
+                         "--autoplay and --config cannot be used with it\n");
+    return 2;
+  }
+
 #ifndef GLIDER_WITH_WINDOW
   if (!headless) return RunWindowProgram(argv);
 #endif
@@ -253,9 +333,35 @@ int main(int argc, char** argv) {
   if (locked == eng::DataFolderLock::Result::Failed)
     eng::Log::Warning("glider: the data folder \"" + dataFolder + "\" is not locked against a second copy: " + lockError);
 
+  // A replay reads its whole file first: a file of another build, damaged or cut, is refused
+  // before anything runs.
+  std::unique_ptr<eng::Player> player;
+  if (!replayFile.empty()) {
+    player = std::make_unique<eng::Player>();
+    std::string error;
+    if (!player->Load(replayFile, &error)) {
+      std::fprintf(stderr, "glider: %s\n", error.c_str());
+      return 2;
+    }
+    player->controls().speed = replaySpeed;
+    if (const std::optional<int> n = player->options().GetInt("autoplay")) {
+      if (*n < 1 || *n > 100000) {
+        std::fprintf(stderr, "glider: replay file %s is damaged: its header's autoplay is %d flights\n",
+                     replayFile.c_str(), *n);
+        return 2;
+      }
+      autoplay = true;
+      autoplayFlights = *n;
+    }
+  }
+
   // A settings file is checked against the known keys (game/core/settings_keys.cpp) before any of
   // it is used; a broken one stops the game with errors naming the key or the position.
   ORV::UseSettingKeys();
+  if (player && !eng::Config::Restore(player->settings())) {
+    std::fprintf(stderr, "glider: the settings recorded in %s cannot be put in force\n", replayFile.c_str());
+    return 2;
+  }
   if (!configFile.empty() && !eng::Config::LoadFile(configFile)) {
     std::fprintf(stderr, "glider: settings file %s refused (see the errors above)\n", configFile.c_str());
     return 2;
@@ -267,12 +373,37 @@ int main(int argc, char** argv) {
   ORV::ADFrame::RegisterAdAssetTypes();
   // Without a Java side the game still starts: the entry then runs it as a development build. The VM
   // comes up on its own thread while the first scene is built; the first call to it waits.
-  ORV::StartHostFromSettings(true);
+  // A replay has no Java side: the host's answers come from its file.
+  if (!player || eng::Config::String(ORV::kHostModeSetting, "embedded") == "none") ORV::StartHostFromSettings(true);
   ORV::ConfigureHttpsFromSettings();
 
   eng::SettingsStore store;
   store.Open(storePath);
   eng::SettingsStore::SetCurrent(&store);
+  if (player) {
+    std::string error;
+    if (!player->FillStore(store, &error)) {
+      std::fprintf(stderr, "glider: %s\n", error.c_str());
+      eng::SettingsStore::SetCurrent(nullptr);
+      return 2;
+    }
+    player->SetStateProbe(&ProbeGameState);
+    player->Install();
+  }
+  std::unique_ptr<eng::Recorder> recorder;
+  if (!recordFile.empty()) {
+    recorder = std::make_unique<eng::Recorder>();
+    eng::JsonValue options = eng::JsonValue::Object();
+    if (autoplay) options.Set("autoplay", eng::JsonValue(autoplayFlights));
+    std::string error;
+    if (!recorder->Open(recordFile, store, options, &error)) {
+      std::fprintf(stderr, "glider: %s\n", error.c_str());
+      eng::SettingsStore::SetCurrent(nullptr);
+      return 2;
+    }
+    recorder->SetStateProbe(&ProbeGameState);
+    recorder->Install();
+  }
 
   int exitCode = 0;
   bool windowOpened = true;  // false: the reason is logged already
@@ -291,11 +422,30 @@ int main(int argc, char** argv) {
       options.screenshotFrames = shots;
       ScreenMoments moments(shotNames);
       if (!shotNames.empty()) options.nextScreenshot = [&] { return moments.Next(world); };
+      std::unique_ptr<ReplayPacing> pacing;
+      if (player) {
+        pacing = std::make_unique<ReplayPacing>(*player, world);
+        options.pacing = pacing.get();
+        // Pictures of a replay: every frame drawn, as fast as drawing goes.
+        if (!screenshotDir.empty()) {
+          options.maxFps = 0;
+          options.vsync = false;
+        }
+      }
       exitCode = eng::RunDesktop(world, options, [&] {
         marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
+        if (recorder) recorder->AfterFrame(world);
+        if (player) {
+          player->AfterFrame(world);
+          if (player->finished(world)) world.Quit();
+        }
       });
       windowOpened = exitCode == 0;
+      // Closing the window ends a replay early: not a difference from the recording.
+      if (player && windowOpened && world.frameCount() < player->endFrame() && player->divergence().empty())
+        eng::Log::Info("replay: stopped at frame " + std::to_string(world.frameCount()) + " of " +
+                       std::to_string(player->endFrame()));
       for (const std::string& name : moments.Missing())
         if (windowOpened) eng::Log::Warning("glider: no screenshot \"" + name + "\": the run did not reach it");
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
@@ -305,13 +455,23 @@ int main(int argc, char** argv) {
       // Without a window the loop still keeps real time: the host answers and the servers reply on
       // the wall clock, so a frame budget means the same span of play as on a device. A scripted
       // flight without a window needs no wall clock: it runs the same fixed frames as fast as it can.
-      auto afterFrame = [&pilot, &world, &marks] {
+      auto afterFrame = [&pilot, &world, &marks, &recorder] {
         marks.AfterFrame();
         if (pilot && pilot->AfterFrame()) world.Quit();
+        if (recorder) recorder->AfterFrame(world);
       };
       const auto limit = static_cast<std::uint64_t>(frames);
       std::uint64_t ran = 0;
-      if (!pilot) {
+      if (player) {
+        // The recorded frames as fast as they run: everything from outside is in the file.
+        while ((limit == 0 || ran < limit) && !player->finished(world)) {
+          player->BeforeFrame(world);
+          world.Tick(eng::kFrameSeconds);
+          ++ran;
+          afterFrame();
+          player->AfterFrame(world);
+        }
+      } else if (!pilot) {
         ran = eng::PacedRunner::RunRealTime(world, limit, afterFrame);
       } else {
         // The scripted player keeps the wall clock only while it waits for answers that come in real
@@ -332,7 +492,17 @@ int main(int argc, char** argv) {
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
       if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
     }
-    if (pilot && !pilot->succeeded() && windowOpened) {
+    if (player && windowOpened) {
+      const bool cutShort = (frames != 0 && world.frameCount() >= static_cast<std::uint64_t>(frames)) ||
+                            (!headless && world.frameCount() < player->endFrame());
+      if (!cutShort && player->divergence().empty()) player->CheckEnd(world);
+      if (!player->divergence().empty()) exitCode = 4;
+      player->Uninstall();
+    }
+    if (recorder) recorder->Finish(world);
+    // A replay that diverged has said where; the scripted player's verdict would only repeat it.
+    const bool diverged = player && !player->divergence().empty();
+    if (pilot && !pilot->succeeded() && windowOpened && !diverged) {
       if (pilot->finished())
         eng::Log::Error("glider: the scripted flight failed: " + pilot->failure());
       else

@@ -294,6 +294,15 @@ void Config::Set(std::string_view key, std::string_view value) {
 
 void Config::Clear() { Values().clear(); }
 
+std::string Config::Snapshot() { return Values().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+bool Config::Restore(std::string_view jsonObject) {
+  nlohmann::json parsed = nlohmann::json::parse(jsonObject, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return false;
+  Values() = std::move(parsed);
+  return true;
+}
+
 void Config::SetKnownKeys(std::vector<SettingKey> keys) { Known() = std::move(keys); }
 
 const std::vector<SettingKey>& Config::KnownKeys() { return Known(); }

@@ -48,6 +48,11 @@ class Config {
   static void Set(std::string_view key, std::string_view value);
   // Forgets the values (not the known keys).
   static void Clear();
+  // The values in force as one JSON object, and back (a replay puts a recording's values in force
+  // unchecked: they were checked when they were recorded). Restore refuses text that is not a JSON
+  // object, keeping the values.
+  static std::string Snapshot();
+  static bool Restore(std::string_view jsonObject);
 
   // The keys a file may hold; an empty table accepts any key unchecked.
   static void SetKnownKeys(std::vector<SettingKey> keys);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/outside.hpp"
 #include "engine/core/world.hpp"
 
 namespace eng {
@@ -62,7 +63,9 @@ int Messages::DeliverPosted() {
   if (q.delivering.empty()) return 0;
   int delivered = 0;
   World* world = World::CurrentOrNull();
+  OutsideTap* tap = OutsideTap::Current();
   for (Message& m : q.delivering) {
+    if (tap) tap->MessageDelivered(m.object, m.method, m.text);
     SceneObject* target = world ? world->FindByName(m.object) : nullptr;
     if (!target) {
       Log::Warning("message for missing object " + Log::Outside(m.object) + "." + Log::Outside(m.method) + " dropped");

@@ -7,6 +7,18 @@
 
 namespace eng {
 
+// Takes over the pacing of the game frames (a replay: paused, stepped, faster than real time).
+class FramePacing {
+ public:
+  virtual ~FramePacing() = default;
+  // Game frames to run in this pass of the loop, `wallSeconds` after the loop began.
+  virtual int FramesNow(double wallSeconds) = 0;
+  // Before each game frame's tick.
+  virtual void BeforeFrame() = 0;
+  // The window's title; changed when it changes.
+  virtual std::string Title() = 0;
+};
+
 struct DesktopOptions {
   std::string title = "Glider";
   // Window size in points; 0 x 0 picks DefaultWindowSize for the world's logical screen.
@@ -29,6 +41,8 @@ struct DesktopOptions {
   // Asked before each frame (with a screenshotDir): a name makes that frame's picture
   // "<name>.png"; empty: none (unless the frame is listed above).
   std::function<std::string()> nextScreenshot;
+  // Not owned; null: game frames follow the 1/60 s clock.
+  FramePacing* pacing = nullptr;
 };
 
 }  // namespace eng

@@ -44,6 +44,7 @@ DesktopRunner::~DesktopRunner() {
 
 std::uint64_t DesktopRunner::Run(const std::function<void()>& afterFrame) {
   if (!options_.screenshotDir.empty()) return RunCapturing(afterFrame);
+  if (options_.pacing) return RunPaced(afterFrame);
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   const double minDraw = options_.maxFps > 0 ? 1.0 / options_.maxFps : 0.0;
   const Uint64 origin = SDL_GetPerformanceCounter();
@@ -75,6 +76,7 @@ std::uint64_t DesktopRunner::RunCapturing(const std::function<void()>& afterFram
     if (world_.quitRequested()) break;
     const std::string shot = ScreenshotName(frames + 1);
     if (!shot.empty()) renderer_->CaptureNextFrame();
+    if (options_.pacing) options_.pacing->BeforeFrame();
     world_.Tick(kFrameSeconds);
     ++frames;
     if (!shot.empty()) SaveScreenshot(frames, shot);
@@ -83,6 +85,36 @@ std::uint64_t DesktopRunner::RunCapturing(const std::function<void()>& afterFram
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
       if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
     }
+  }
+  return frames;
+}
+
+std::uint64_t DesktopRunner::RunPaced(const std::function<void()>& afterFrame) {
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 origin = SDL_GetPerformanceCounter();
+  auto seconds = [origin, frequency] { return static_cast<double>(SDL_GetPerformanceCounter() - origin) / frequency; };
+  FramePacing& pacing = *options_.pacing;
+  std::uint64_t frames = 0;
+  std::string title;
+  auto done = [&] { return world_.quitRequested() || (options_.maxFrames != 0 && frames >= options_.maxFrames); };
+  while (!done()) {
+    const double passStart = seconds();
+    window_->PumpEvents();
+    if (world_.quitRequested()) break;
+    const int due = pacing.FramesNow(passStart);
+    for (int i = 0; i < due && !done(); ++i) {
+      pacing.BeforeFrame();
+      world_.Tick(kFrameSeconds, i + 1 == due);
+      ++frames;
+      if (afterFrame) afterFrame();
+    }
+    if (std::string now = pacing.Title(); now != title) {
+      title = std::move(now);
+      SDL_SetWindowTitle(window_->sdlWindow(), title.c_str());
+    }
+    // One pass per 1/60 s: a paused replay keeps answering its keys.
+    const double wait = passStart + 1.0 / 60.0 - seconds();
+    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
   }
   return frames;
 }

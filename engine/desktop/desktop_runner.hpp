@@ -44,6 +44,8 @@ class DesktopRunner {
  private:
   // With screenshots asked for: every game frame drawn, so the frames named are the frames written.
   std::uint64_t RunCapturing(const std::function<void()>& afterFrame);
+  // With options.pacing: as many frames a pass as it says, drawing the last.
+  std::uint64_t RunPaced(const std::function<void()>& afterFrame);
   // The file name (without ".png") frame `frame` is written to, or empty.
   std::string ScreenshotName(std::uint64_t frame) const;
   void SaveScreenshot(std::uint64_t frame, const std::string& name);

@@ -9,10 +9,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "engine/core/outside.hpp"
+
 namespace eng {
 namespace {
 
 Http* g_current = nullptr;
+HttpTap* g_tap = nullptr;
 
 bool GlobalInit() {
   // Once per process, before the first handle; never undone (other libraries may share curl).
@@ -104,6 +107,13 @@ void HttpRequest::Finish(HttpResult result, std::string error) {
   if (result == HttpResult::ConnectionError) text_.clear();
 }
 
+void HttpRequest::Finish(const HttpAnswer& answer) {
+  responseCode_ = answer.status;
+  text_ = answer.body;
+  bodyTooLarge_ = answer.bodyTooLarge;
+  Finish(answer.result, answer.error);
+}
+
 void HttpRequest::Abort() {
   if (IsDone()) return;
   if (owner_) owner_->Detach(*this);
@@ -133,15 +143,32 @@ Http& Http::Current() {
 
 void Http::SetCurrent(Http* http) { g_current = http; }
 
+void Http::SetTap(HttpTap* tap) { g_tap = tap; }
+
 void HttpSystem::BeginFrame(World&) { Http::Current().Poll(); }
 
 std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds, std::size_t maxBodyBytes) {
   if (World* w = World::CurrentOrNull()) w->GetSystem<HttpSystem>();
   std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
   request->maxBodyBytes_ = (maxBodyBytes == 0 || maxBodyBytes > kMaxBodyBytes) ? kMaxBodyBytes : maxBodyBytes;
+  if (g_tap) {
+    request->tapId_ = g_tap->Started(request->url_);
+    if (g_tap->Replaying()) {
+      HttpAnswer answer;
+      if (g_tap->FinishesInGet(request->tapId_, &answer)) {
+        request->Finish(answer);
+        finished_.push_back(request);
+      } else {
+        request->owner_ = this;
+        pending_.push_back(request.get());
+      }
+      return request;
+    }
+  }
   CURL* easy = multi_ ? curl_easy_init() : nullptr;
   if (!easy) {
     request->Finish(HttpResult::ConnectionError, "HTTP client could not be initialised");
+    if (g_tap) g_tap->Finished(request->tapId_, *request, true);
     finished_.push_back(request);  // its callback runs in the next Poll
     return request;
   }
@@ -174,6 +201,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds, std:
   if (curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
     curl_easy_cleanup(easy);
     request->Finish(HttpResult::ConnectionError, "HTTP client could not start the request");
+    if (g_tap) g_tap->Finished(request->tapId_, *request, true);
     finished_.push_back(request);
     return request;
   }
@@ -198,8 +226,9 @@ void Http::Poll() {
   if ((pending_.empty() && finished_.empty()) || polling_) return;
   polling_ = true;
 
+  if (g_tap && g_tap->Replaying()) PollReplayed(*g_tap);
   int running = 0;
-  if (!pending_.empty()) curl_multi_perform(Multi(multi_), &running);
+  if (!pending_.empty() && multi_ && !(g_tap && g_tap->Replaying())) curl_multi_perform(Multi(multi_), &running);
 
   // First settle every finished transfer, running no outside code, so that a callback that drops
   // or aborts another request cannot pull it away in the middle of this loop.
@@ -239,6 +268,7 @@ void Http::Poll() {
     // Removing the handle while reading messages is allowed; `msg` is not used past here.
     Detach(*request);
     request->Finish(result, std::move(error));
+    if (g_tap) g_tap->Finished(request->tapId_, *request, false);
     finished_.push_back(request->weak_from_this());
   }
 
@@ -254,8 +284,29 @@ void Http::Poll() {
   polling_ = false;
 }
 
+void Http::PollReplayed(HttpTap& tap) {
+  std::uint64_t id = 0;
+  HttpAnswer answer;
+  while (tap.NextFinished(&id, &answer)) {
+    auto it = std::find_if(pending_.begin(), pending_.end(), [id](HttpRequest* r) { return r->tapId_ == id; });
+    if (it == pending_.end()) continue;  // dropped or aborted here; the tap says so
+    HttpRequest* request = *it;
+    Detach(*request);
+    request->Finish(answer);
+    finished_.push_back(request->weak_from_this());
+  }
+}
+
 bool Http::NetworkReachable() const {
   if (reachability_) return *reachability_;
+  if (OutsideTap::Current())
+    return AskOutside("net", "reachable", [this]() -> std::optional<std::string> {
+             return ReachableNow() ? std::optional<std::string>("yes") : std::nullopt;
+           }).has_value();
+  return ReachableNow();
+}
+
+bool Http::ReachableNow() const {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return false;
   bool up = false;

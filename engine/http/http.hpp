@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -31,6 +32,32 @@ enum class HttpResult {
 const char* HttpResultName(HttpResult result);
 
 class Http;
+class HttpRequest;
+
+// A request's ending as a recording keeps it.
+struct HttpAnswer {
+  HttpResult result = HttpResult::ConnectionError;
+  long status = 0;
+  std::string error;
+  std::string body;
+  bool bodyTooLarge = false;
+};
+
+// Sees every request start and finish (a recorder keeps the answers); a replay keeps the requests
+// off the network and finishes them with the recorded answers at the recorded frames. Main thread.
+class HttpTap {
+ public:
+  virtual ~HttpTap() = default;
+  // A request starts; returns the number the calls below know it by.
+  virtual std::uint64_t Started(std::string_view url) = 0;
+  virtual bool Replaying() const = 0;
+  // Recording: request `id` finished, in Get itself (`inGet`, it could not start) or in a Poll.
+  virtual void Finished(std::uint64_t id, const HttpRequest& request, bool inGet) = 0;
+  // Replaying, in Get: the answer when the recording has request `id` finish in Get itself.
+  virtual bool FinishesInGet(std::uint64_t id, HttpAnswer* answer) = 0;
+  // Replaying, in Poll: the next request that finishes now, in the recorded order.
+  virtual bool NextFinished(std::uint64_t* id, HttpAnswer* answer) = 0;
+};
 
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
  public:
@@ -68,6 +95,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   struct Transfer;
   explicit HttpRequest(std::string url);
   void Finish(HttpResult result, std::string error);
+  void Finish(const HttpAnswer& answer);
 
   std::string url_;
   HttpResult result_ = HttpResult::InProgress;
@@ -80,6 +108,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Alive while in progress; owned here so that dropping the request ends its transfer.
   std::unique_ptr<Transfer> transfer_;
   Http* owner_ = nullptr;
+  std::uint64_t tapId_ = 0;  // the HTTP tap's number for it
 };
 
 // Polls the current Http once a frame (BeginFrame). Added to the current world by the first Get,
@@ -120,6 +149,9 @@ class Http {
   // Calls from inside a callback return at once.
   void Poll();
 
+  // One tap for every Http; nullptr removes it. The caller keeps ownership.
+  static void SetTap(HttpTap* tap);
+
   // Requests in progress.
   std::size_t pendingCount() const { return pending_.size(); }
 
@@ -136,6 +168,8 @@ class Http {
  private:
   friend class HttpRequest;
   void Detach(HttpRequest& request);
+  void PollReplayed(HttpTap& tap);
+  bool ReachableNow() const;
 
   bool polling_ = false;
 

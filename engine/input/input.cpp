@@ -237,19 +237,24 @@ bool Input::anyKey() const {
 }
 
 // ---- injection -----------------------------------------------------------------------------
+// Each public method passes the tap once; what it injects on top (the mouse's touch) is not
+// shown again, so a replay that feeds the method back gets the same pending events.
 
 void Input::BeginTouch(int fingerId, glm::vec2 position) {
-  pendingTouches_.push_back({TouchOp::Begin, fingerId, position});
+  if (Admit(InputEvent::Kind::TouchBegin, fingerId, position)) PushTouch(TouchOp::Begin, fingerId, position);
 }
 void Input::MoveTouch(int fingerId, glm::vec2 position) {
-  pendingTouches_.push_back({TouchOp::Move, fingerId, position});
+  if (Admit(InputEvent::Kind::TouchMove, fingerId, position)) PushTouch(TouchOp::Move, fingerId, position);
 }
-void Input::EndTouch(int fingerId) { pendingTouches_.push_back({TouchOp::End, fingerId, glm::vec2(0.0f)}); }
+void Input::EndTouch(int fingerId) {
+  if (Admit(InputEvent::Kind::TouchEnd, fingerId)) PushTouch(TouchOp::End, fingerId, glm::vec2(0.0f));
+}
 void Input::CancelTouch(int fingerId) {
-  pendingTouches_.push_back({TouchOp::Cancel, fingerId, glm::vec2(0.0f)});
+  if (Admit(InputEvent::Kind::TouchCancel, fingerId)) PushTouch(TouchOp::Cancel, fingerId, glm::vec2(0.0f));
 }
 
 void Input::SetAxis(std::string_view name, float value) {
+  if (!Admit(InputEvent::Kind::Axis, 0, glm::vec2(0.0f), value, name)) return;
   Axis* a = FindAxis(name);
   if (!a) {
     a = &axes_.emplace_back();
@@ -259,42 +264,45 @@ void Input::SetAxis(std::string_view name, float value) {
 }
 
 void Input::PressKey(Key key) {
-  if (key >= Key::Count) return;
+  if (key >= Key::Count || !Admit(InputEvent::Kind::KeyPress, static_cast<int>(key))) return;
   keys_.pending.push_back({static_cast<std::uint8_t>(key), true});
 }
 void Input::ReleaseKey(Key key) {
-  if (key >= Key::Count) return;
+  if (key >= Key::Count || !Admit(InputEvent::Kind::KeyRelease, static_cast<int>(key))) return;
   keys_.pending.push_back({static_cast<std::uint8_t>(key), false});
 }
 
 void Input::SetMousePosition(glm::vec2 position) {
+  if (!Admit(InputEvent::Kind::MousePosition, 0, position)) return;
   pendingMousePosition_ = position;
-  if (mouseTouchDown_) MoveTouch(kMouseTouchId, position);
+  if (mouseTouchDown_) PushTouch(TouchOp::Move, kMouseTouchId, position);
 }
 
 void Input::PressMouseButton(MouseButton button) {
-  if (button >= MouseButton::Count) return;
+  if (button >= MouseButton::Count || !Admit(InputEvent::Kind::MousePress, static_cast<int>(button))) return;
   mouse_.pending.push_back({static_cast<std::uint8_t>(button), true});
   if (button == MouseButton::Left && mouseSimulatesTouch_ && !mouseTouchDown_) {
-    BeginTouch(kMouseTouchId, pendingMousePosition_);
+    PushTouch(TouchOp::Begin, kMouseTouchId, pendingMousePosition_);
     mouseTouchDown_ = true;
   }
 }
 
 void Input::ReleaseMouseButton(MouseButton button) {
-  if (button >= MouseButton::Count) return;
+  if (button >= MouseButton::Count || !Admit(InputEvent::Kind::MouseRelease, static_cast<int>(button))) return;
   mouse_.pending.push_back({static_cast<std::uint8_t>(button), false});
   if (button == MouseButton::Left && mouseTouchDown_) {
-    EndTouch(kMouseTouchId);
+    PushTouch(TouchOp::End, kMouseTouchId, glm::vec2(0.0f));
     mouseTouchDown_ = false;
   }
 }
 
 void Input::Reset() {
+  if (!Admit(InputEvent::Kind::Reset, 0)) return;
   pendingTouches_.clear();
   deferredTouches_.clear();
   for (const TouchTrack& t : tracks_)
-    if (t.touch.phase != TouchPhase::Ended && t.touch.phase != TouchPhase::Canceled) CancelTouch(t.touch.fingerId);
+    if (t.touch.phase != TouchPhase::Ended && t.touch.phase != TouchPhase::Canceled)
+      PushTouch(TouchOp::Cancel, t.touch.fingerId, glm::vec2(0.0f));
   keys_.pending.clear();
   keys_.deferred.clear();
   for (std::size_t i = 0; i < keys_.held.size(); ++i)

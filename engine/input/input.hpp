@@ -68,6 +68,28 @@ std::string_view KeyName(Key key);
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle, Count };
 
+// One call of an injection method, as the input tap sees it.
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    TouchBegin, TouchMove, TouchEnd, TouchCancel, Axis, KeyPress, KeyRelease,
+    MousePosition, MousePress, MouseRelease, Reset
+  };
+  Kind kind = Kind::Reset;
+  int code = 0;  // the finger id, the Key or the MouseButton as a number
+  glm::vec2 position{0.0f};  // touches (begin, move) and the mouse position
+  float value = 0.0f;        // Axis
+  std::string_view axis;     // Axis: valid during the call only
+};
+
+// Sees every injected event before it goes in (a recorder keeps it; a replay keeps the window's
+// events out and feeds its own). Main thread.
+class InputTap {
+ public:
+  virtual ~InputTap() = default;
+  // False keeps the event out.
+  virtual bool Admit(const InputEvent& event) = 0;
+};
+
 class Input final : public System {
  public:
   static constexpr int kMouseTouchId = -1;
@@ -125,13 +147,24 @@ class Input final : public System {
   // button is released (Up) and injected axis values return to 0.
   void Reset();
 
+  // One tap for every world's input; nullptr removes it. The caller keeps ownership.
+  static void SetTap(InputTap* tap) { tap_ = tap; }
+  static InputTap* tap() { return tap_; }
+
  private:
+  inline static InputTap* tap_ = nullptr;
+  static bool Admit(InputEvent::Kind kind, int code, glm::vec2 position = glm::vec2(0.0f), float value = 0.0f,
+                    std::string_view axis = {}) {
+    return !tap_ || tap_->Admit(InputEvent{kind, code, position, value, axis});
+  }
+
   enum class TouchOp : std::uint8_t { Begin, Move, End, Cancel };
   struct TouchEvent {
     TouchOp op;
     int id;
     glm::vec2 position;
   };
+  void PushTouch(TouchOp op, int id, glm::vec2 position) { pendingTouches_.push_back({op, id, position}); }
   struct ButtonEvent {
     std::uint8_t index;
     bool press;

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/messages.hpp"
+#include "engine/core/outside.hpp"
 #include "engine/java/jni_runtime.hpp"
 
 namespace eng {
@@ -284,8 +285,30 @@ jmethodID LookUp(JNIEnv* env, JavaRef& target, std::string_view method, const st
 }
 
 // nullopt when the call failed (logged); "" for a void method or a null String.
+std::optional<std::string> CallVm(JavaRef& target, std::string_view method, std::initializer_list<JavaArg> args,
+                                  bool returnsString);
+
+// The call as a recording names it: "Class.method(I305,S{...})".
+std::string Question(const JavaRef& target, std::string_view method, std::initializer_list<JavaArg> args) {
+  std::string q = target.name + "." + std::string(method) + "(";
+  bool first = true;
+  for (const JavaArg& a : args) {
+    if (!first) q += ",";
+    first = false;
+    q += a.isInt() ? "I" + std::to_string(a.intValue()) : a.isNull() ? std::string("null") : "S" + a.stringValue();
+  }
+  return q + ")";
+}
+
 std::optional<std::string> Call(JavaRef& target, std::string_view method, std::initializer_list<JavaArg> args,
                                 bool returnsString) {
+  if (!OutsideTap::Current()) return CallVm(target, method, args, returnsString);
+  return AskOutside("java", Question(target, method, args),
+                    [&] { return CallVm(target, method, args, returnsString); });
+}
+
+std::optional<std::string> CallVm(JavaRef& target, std::string_view method, std::initializer_list<JavaArg> args,
+                                  bool returnsString) {
   JNIEnv* env = CurrentEnv();
   if (!env) return std::nullopt;
   const std::string where = target.name + "." + std::string(method);
@@ -347,6 +370,22 @@ std::optional<std::string> JavaObject::CallString(std::string_view method, std::
 }
 
 JavaClass JavaClass::Open(std::string_view name) {
+  if (OutsideTap::Current()) {
+    // A replay has no VM: a class the recording found stands for itself, without a reference.
+    std::optional<std::string> found =
+        AskOutside("java", "open " + std::string(name), [&]() -> std::optional<std::string> {
+          JavaClass c = OpenVm(name);
+          if (c.IsNull()) return std::nullopt;
+          return c.name();
+        });
+    if (!found) return {};
+    if (detail::Runtime()) return OpenVm(name);
+    return JavaClass(std::make_shared<detail::JavaRef>(nullptr, std::move(*found), true));
+  }
+  return OpenVm(name);
+}
+
+JavaClass JavaClass::OpenVm(std::string_view name) {
   detail::AwaitPendingStart();
   const detail::JavaRuntime* rt = detail::Runtime();
   if (!rt) return {};
@@ -376,6 +415,22 @@ const std::string& JavaClass::name() const {
 }
 
 JavaObject JavaClass::GetStaticObject(std::string_view field) const {
+  if (ref_ && OutsideTap::Current()) {
+    JavaObject real;
+    std::optional<std::string> type =
+        AskOutside("java", "field " + ref_->name + "." + std::string(field), [&]() -> std::optional<std::string> {
+          real = GetStaticObjectVm(field);
+          if (real.IsNull()) return std::nullopt;
+          return real.className();
+        });
+    if (!type) return {};
+    if (!real.IsNull()) return real;
+    return JavaObject(std::make_shared<detail::JavaRef>(nullptr, std::move(*type), false));
+  }
+  return GetStaticObjectVm(field);
+}
+
+JavaObject JavaClass::GetStaticObjectVm(std::string_view field) const {
   const detail::JavaRuntime* rt = detail::Runtime();
   if (!ref_ || !rt) return {};
   JNIEnv* env = detail::CurrentEnv();
@@ -436,11 +491,22 @@ bool Java::Adopt(void* javaVm) {
   return detail::Install(vm, env);
 }
 
+namespace {
+std::optional<std::string> Yes(bool b) { return b ? std::optional<std::string>("yes") : std::nullopt; }
+}  // namespace
+
 bool Java::Available() {
-  detail::AwaitPendingStart();
-  return detail::Runtime() != nullptr;
+  auto real = [] {
+    detail::AwaitPendingStart();
+    return detail::Runtime() != nullptr;
+  };
+  if (!OutsideTap::Current()) return real();
+  return AskOutside("java", "available", [&] { return Yes(real()); }).has_value();
 }
 
-bool Java::Starting() { return detail::StartPending(); }
+bool Java::Starting() {
+  if (!OutsideTap::Current()) return detail::StartPending();
+  return AskOutside("java", "starting", [] { return Yes(detail::StartPending()); }).has_value();
+}
 
 }  // namespace eng

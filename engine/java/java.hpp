@@ -9,6 +9,9 @@
 // Threads: every call may be made from any thread; a thread that is not yet known to the VM is
 // attached on its first call and detached when it ends. Strings cross the bridge as UTF-8.
 //
+// Every answer of the Java side passes the outside tap (engine/core/outside.hpp) when one is set:
+// a recording keeps it, a replay gives it back without a VM.
+//
 // Failures never throw and never crash: a Java exception (including a missing class, field or
 // method) is logged at error level and the call answers empty (null object, false, nullopt).
 // Without a VM ("no Java side") every lookup answers empty and nothing is logged: deciding what
@@ -102,6 +105,9 @@ class JavaClass {
 
  private:
   explicit JavaClass(std::shared_ptr<detail::JavaRef> ref) : ref_(std::move(ref)) {}
+  // The VM's answers; Open and GetStaticObject put the outside tap (engine/core/outside.hpp) first.
+  static JavaClass OpenVm(std::string_view name);
+  JavaObject GetStaticObjectVm(std::string_view field) const;
   std::shared_ptr<detail::JavaRef> ref_;
 };
 

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -1058,6 +1059,49 @@ void SettingsStore::Save() {
   const int rc = sqlite3_wal_checkpoint_v2(impl_->conn.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   if (rc != SQLITE_OK && !IsBusy(rc))
     Log::Error(std::string("settings store: checkpoint failed: ") + sqlite3_errmsg(impl_->conn.db));
+}
+
+std::vector<SettingsEntry> SettingsStore::Entries() const {
+  std::map<std::string, SettingsEntry> byKey;
+  auto put = [&](std::string key, int type, sqlite3_int64 i, double d, bool null, std::string text) {
+    SettingsEntry e;
+    e.key = key;
+    e.type = static_cast<SettingsEntry::Type>(type);
+    e.i = i;
+    e.f = null ? std::numeric_limits<double>::quiet_NaN() : d;
+    e.s = std::move(text);
+    byKey[std::move(key)] = std::move(e);
+  };
+  if (impl_->Db()) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(impl_->db, "SELECT key, type, value FROM entries", -1, &raw, nullptr) == SQLITE_OK) {
+      Stmt rows(raw);
+      while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const int type = sqlite3_column_int(rows.get(), 1);
+        if (type < 0 || type > 2) continue;
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(rows.get(), 0)));
+        std::string text;
+        if (type == 2) {
+          const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 2));
+          text.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(rows.get(), 2)));
+        }
+        put(std::move(key), type, sqlite3_column_int64(rows.get(), 2), sqlite3_column_double(rows.get(), 2),
+            sqlite3_column_type(rows.get(), 2) == SQLITE_NULL, std::move(text));
+      }
+    } else {
+      Log::Error(std::string("settings store: listing the entries failed: ") + sqlite3_errmsg(impl_->db));
+    }
+  }
+  for (const PendingOp& op : impl_->pending) {
+    if (op.kind == PendingOp::Kind::EraseAll) byKey.clear();
+    else if (op.kind == PendingOp::Kind::Erase) byKey.erase(op.key);
+    else put(op.key, static_cast<int>(op.type), op.i, op.d, op.null, op.s);
+  }
+  std::vector<SettingsEntry> out;
+  out.reserve(byKey.size());
+  for (auto& [key, e] : byKey) out.push_back(std::move(e));
+  return out;
 }
 
 void SettingsRetrySystem::BeginFrame(World&) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/world.hpp"
 
@@ -25,6 +26,17 @@ namespace eng {
 // written in order with the other delayed changes as soon as the file takes them (tried by the next
 // write, by Save, and every 30 frames by SettingsRetrySystem; Close waits up to a second and logs at
 // error level what it still could not write).
+// One entry, as SettingsStore::Entries lists it.
+struct SettingsEntry {
+  enum class Type { Int, Float, String };
+  std::string key;
+  Type type = Type::Int;
+  long long i = 0;
+  double f = 0;  // NaN for a NaN float
+  std::string s;
+  bool operator==(const SettingsEntry&) const = default;
+};
+
 class SettingsStore {
  public:
   SettingsStore();
@@ -75,6 +87,8 @@ class SettingsStore {
   void DeleteAll();
   // Every write is already durable; this folds the write-ahead log into the main file.
   void Save();
+  // Every entry, delayed changes included, in key order (byte order of the UTF-8 keys).
+  std::vector<SettingsEntry> Entries() const;
 
   // The process-wide store the game uses. Until a store is set, an in-memory store that lives for the
   // process. The store set must outlive its use; a store that is destroyed while set unsets itself.

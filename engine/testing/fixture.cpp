@@ -37,6 +37,12 @@ void WorldTest::TearDown() {
   std::filesystem::remove_all(dataDir_, ec);
 }
 
+void WorldTest::ResetWorld() {
+  world_.reset();
+  Messages::Clear();
+  world_ = std::make_unique<World>();
+}
+
 void WorldTest::Tick(int frames, float delta) {
   for (int i = 0; i < frames; ++i) world_->Tick(delta);
 }

@@ -29,6 +29,8 @@ class WorldTest : public ::testing::Test {
   void Tick(int frames = 1, float delta = 1.0f / 60.0f);
   // Ticks whole frames of `delta` until at least `seconds` of game time have passed.
   void TickFor(float seconds, float delta = 1.0f / 60.0f);
+  // A fresh world in place of this one (a second run in the same test), posted messages dropped.
+  void ResetWorld();
   // Builds a scene with the builder, in place of the active one; its hooks run before it returns.
   void BuildScene(const SceneBuilder& builder, std::string name = "Test");
 

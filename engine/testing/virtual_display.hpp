@@ -42,8 +42,9 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
   ~VirtualDisplay() { Stop(); }
 
-  // Starts the server and waits (up to 10 s) until it accepts clients. False with `error` set.
-  bool Start(const std::string& xvfb, std::string& error) {
+  // Starts the server with one screen of `screen` ("width x height x depth") and waits (up to
+  // 10 s) until it accepts clients. False with `error` set.
+  bool Start(const std::string& xvfb, std::string& error, const std::string& screen = "1280x1024x24") {
     int fds[2];
     if (pipe(fds) != 0) {
       error = std::string("pipe: ") + std::strerror(errno);
@@ -52,7 +53,7 @@ class VirtualDisplay {
     const std::string fd = std::to_string(fds[1]);
     // -noreset: an X server resets when its last client leaves and refuses connections meanwhile;
     // tests open one window after another.
-    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0",  "1280x1024x24",
+    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0",  screen.c_str(),
                           "-nolisten",  "tcp",        "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

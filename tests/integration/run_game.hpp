@@ -41,6 +41,21 @@ inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& ar
   return run;
 }
 
+// Runs the game with exactly `arguments` (no settings file or data folder added), output in `dir`.
+inline GameRun RunGameWith(const std::filesystem::path& dir, const std::string& arguments) {
+  namespace fs = std::filesystem;
+  GameRun run;
+  const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
+  const fs::path output = dir / "output.txt";
+  const std::string command = "'" + exe.string() + "' " + arguments + " >'" + output.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(output);
+  run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
 // A temporary data folder, removed with this object.
 struct TempDataDir {
   TempDataDir() {
