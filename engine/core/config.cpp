@@ -294,12 +294,18 @@ void Config::Set(std::string_view key, std::string_view value) {
 
 void Config::Clear() { Values().clear(); }
 
-std::string Config::Snapshot() { return Values().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string Config::Snapshot() {
+  JsonValue object = JsonValue::Object();
+  for (const auto& [key, value] : Values()) object.Set(key, value);
+  return object.Dump();
+}
 
 bool Config::Restore(std::string_view jsonObject) {
-  nlohmann::json parsed = nlohmann::json::parse(jsonObject, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return false;
-  Values() = std::move(parsed);
+  JsonParse parsed = JsonValue::Parse(jsonObject, JsonDuplicates::Refuse);
+  if (!parsed || !parsed.value().IsObject()) return false;
+  std::map<std::string, JsonValue, std::less<>> values;
+  parsed.value().ForEachMember([&](std::string_view key, const JsonValue& value) { values.emplace(key, value); });
+  Values() = std::move(values);
   return true;
 }
 

@@ -1072,9 +1072,9 @@ std::vector<SettingsEntry> SettingsStore::Entries() const {
     e.s = std::move(text);
     byKey[std::move(key)] = std::move(e);
   };
-  if (impl_->Db()) {
+  if (sqlite3* db = impl_->Db()) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(impl_->db, "SELECT key, type, value FROM entries", -1, &raw, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM entries", -1, &raw, nullptr) == SQLITE_OK) {
       Stmt rows(raw);
       while (sqlite3_step(rows.get()) == SQLITE_ROW) {
         const int type = sqlite3_column_int(rows.get(), 1);
@@ -1090,7 +1090,7 @@ std::vector<SettingsEntry> SettingsStore::Entries() const {
             sqlite3_column_type(rows.get(), 2) == SQLITE_NULL, std::move(text));
       }
     } else {
-      Log::Error(std::string("settings store: listing the entries failed: ") + sqlite3_errmsg(impl_->db));
+      Log::Error(std::string("settings store: listing the entries failed: ") + sqlite3_errmsg(db));
     }
   }
   for (const PendingOp& op : impl_->pending) {
