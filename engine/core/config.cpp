@@ -97,6 +97,7 @@ std::string TypeName(SettingType type) {
     case SettingType::String: return "a string";
     case SettingType::Int: return "a whole number";
     case SettingType::Bool: return "true or false";
+    case SettingType::Number: return "a number";
   }
   return "a value";
 }
@@ -107,8 +108,16 @@ std::string Check(const SettingKey& key, nlohmann::json& value, const std::strin
   const std::string name = "setting " + key.name;
   const bool typeOk = key.type == SettingType::String ? value.is_string()
                       : key.type == SettingType::Int  ? value.is_number_integer()
+                      : key.type == SettingType::Number ? value.is_number()
                                                       : value.is_boolean();
   if (!typeOk) return name + " must be " + TypeName(key.type) + ", not " + Shown(value.dump());
+  if (key.type == SettingType::Number) {
+    const double v = value.get<double>();
+    if (!(v >= key.minNumber && v <= key.maxNumber))
+      return name + " must be from " + Shown(nlohmann::json(key.minNumber).dump()) + " to " +
+             Shown(nlohmann::json(key.maxNumber).dump()) + ", not " + Shown(value.dump());
+    return {};
+  }
   if (key.type == SettingType::Int) {
     // Beyond 64 bits nlohmann gives a float, refused above; here the value fits a long long.
     const long long v = value.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
@@ -238,6 +247,17 @@ bool Config::Bool(std::string_view key, bool fallback) {
     return fallback;
   }
   return it->get<bool>();
+}
+
+double Config::Number(std::string_view key, double fallback) {
+  const auto& v = Values();
+  auto it = v.find(key);
+  if (it == v.end()) return fallback;
+  if (!it->is_number()) {
+    Log::Error("setting " + std::string(key) + " must be a number");
+    return fallback;
+  }
+  return it->get<double>();
 }
 
 void Config::Set(std::string_view key, std::string_view value) { Values()[std::string(key)] = std::string(value); }
