@@ -532,7 +532,7 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
     if (scaled) {
       gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
       gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      gl_.BlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      gl_.BlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
       gl_.Enable(GL_SCISSOR_TEST);
       gl_.Scissor(vx, vy, vw, vh);

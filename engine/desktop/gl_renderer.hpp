@@ -9,9 +9,10 @@
 // skipped. Then the UI draw list on top in screen space (images as rectangles of their colour, or
 // the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
 // the frame is shown. With a render scale below 1 the 3D scene is drawn into an offscreen buffer of
-// that fraction of the box's pixels and stretched over the box (linear filtering) before the UI is
-// drawn at the window's own resolution: the rasteriser's per-pixel work falls with the square of
-// the scale while texts and shapes stay sharp.
+// that fraction of the box's pixels and stretched over the box, each of its pixels a block of the
+// window's, before the UI is drawn at the window's own resolution: the rasteriser's per-pixel work
+// on the scene falls with the square of the scale while texts and shapes stay sharp. (A smoothing
+// filter for the stretch would cost the software rasteriser more than the smaller scene saves.)
 //
 // Meshes go to the GPU once per Mesh::id() when their renderer is first active (in view or not;
 // a renderer's far mesh with it)
