@@ -11,6 +11,8 @@
 // The worst frame's wall milliseconds are reported, and after the flight the play scene is loaded
 // again (the result window's restart) and its first frames drawn: `restart_worst_frame_ms`.
 //
+// Once with the scene at the window's resolution and once at half of it (renderScale 0.5).
+//
 // LP_NUM_THREADS (Mesa's rasteriser threads) is what the game's window chooses (1) unless set.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -98,6 +100,7 @@ void BM_WindowedFlight(benchmark::State& state) {
     options.windowHeight = 960;
     options.vsync = false;
     options.audio = false;
+    options.renderScale = static_cast<float>(state.range(0)) / 100.0f;
     auto runner = eng::DesktopRunner::Create(*world, options);
     if (!runner) {
       state.SkipWithError("no window");
@@ -149,6 +152,7 @@ void BM_WindowedFlight(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
+  state.counters["render_scale"] = static_cast<double>(state.range(0)) / 100.0;
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["wall_ms_per_frame"] = 1000.0 * wall / n;
   state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / n;
@@ -171,5 +175,6 @@ void BM_WindowedFlight(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WindowedFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The argument: the setting renderScale in hundredths (the 3D scene's share of the window's resolution).
+BENCHMARK(BM_WindowedFlight)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

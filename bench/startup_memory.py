@@ -5,9 +5,11 @@
 
 First frame: `glider --headless --frames 1`, from just before the fork to the moment the game's line
 "glider: first frame done" (or, from builds that do not print it, the run's closing line
-"glider: 1 frames, ...", printed right after its first frame) arrives on the pipe of its output. The time to the process's exit is printed beside it: the exit waits for a Java VM that is
-still coming up. CPU time (user and system, all threads) of the same run varies less on a busy
-machine.
+"glider: 1 frames, ...", printed right after its first frame) arrives on the pipe of its output.
+With the Java host, the host's readiness of the same run beside it: to the line "Java VM started"
+(the VM is up and the host has installed its activity, so the game's first request is answered).
+The time to the process's exit is printed too: the exit waits for a Java VM that is still coming
+up. CPU time (user and system, all threads) of the same run varies less on a busy machine.
 
 Start-up chain: a launch with the privacy consent stored (a first, scripted run accepts it in the
 data folder; each timed run gets a copy), from the fork to the line "glider: menu scene active"
@@ -15,7 +17,8 @@ data folder; each timed run gets a copy), from the fork to the line "glider: men
 SDK chain (with the host) and the menu's load. The process is stopped once the line came.
 
 Memory: the peak resident set (ru_maxrss) of `glider --headless --frames 600` (ten seconds of
-real-time play).
+real-time play: the start page), and of a play session, `glider --headless --autoplay 3` (the
+start-up pages, the menu and three flights with their upgrades and restarts).
 
 Each figure is taken over several runs and printed as minimum and median, in milliseconds and
 megabytes (MiB). Every run gets a fresh data folder and a settings file choosing the host mode; the
@@ -35,6 +38,7 @@ import threading
 import time
 
 FIRST_FRAME_LINES = ("glider: first frame done", "glider: 1 frames, scene")
+HOST_READY_LINES = ("Java VM started",)
 # The menu's first own line in builds without "glider: menu scene active": the ad manager's start.
 MENU_LINES = ("glider: menu scene active", "[GameBehavior]")
 
@@ -108,7 +112,8 @@ def first_frame(exe, mode, host_jar):
         t = r.first(FIRST_FRAME_LINES)
         if t is None:
             sys.exit(f"no first-frame line in:\n{r.output()[-2000:]}")
-        return t * 1000.0, r.elapsed * 1000.0, r.cpu * 1000.0, r.maxrss
+        ready = r.first(HOST_READY_LINES)
+        return t * 1000.0, r.elapsed * 1000.0, r.cpu * 1000.0, r.maxrss, None if ready is None else ready * 1000.0
 
 
 def consented_folder(exe, mode, host_jar, parent):
@@ -147,6 +152,13 @@ def peak_memory(exe, mode, frames, host_jar):
         return r.maxrss
 
 
+def play_memory(exe, mode, flights, host_jar):
+    with tempfile.TemporaryDirectory(prefix="glider-bench-") as d:
+        r = Run(exe, mode, d, ["--autoplay", str(flights)], host_jar).wait()
+        r.check(mode)
+        return r.maxrss
+
+
 def summary(values, unit):
     return f"min {min(values):7.1f} {unit}  median {statistics.median(values):7.1f} {unit}"
 
@@ -160,6 +172,7 @@ def main():
     p.add_argument("--modes", default="embedded,none", help="host modes to measure, comma-separated")
     p.add_argument("--skip-chain", action="store_true", help="no start-up chain runs")
     p.add_argument("--skip-memory", action="store_true", help="no memory runs")
+    p.add_argument("--flights", type=int, default=3, help="flights of the play session's memory run (0: none)")
     a = p.parse_args()
     exe = os.path.join(a.build, "apps", "glider")
     if os.path.isdir(exe):
@@ -174,6 +187,11 @@ def main():
             first_frame(exe, mode, jar)  # warm the file cache
             runs = [first_frame(exe, mode, jar) for _ in range(a.runs)]
             print(f"{label:20} first frame (process start to the first frame's end):  {summary([r[0] for r in runs], 'ms')}")
+            if mode == "embedded":
+                ready = [r[4] for r in runs if r[4] is not None]
+                if len(ready) != len(runs):
+                    sys.exit("a run with the Java host did not report \"Java VM started\"")
+                print(f"{label:20} host ready (process start to \"Java VM started\"):   {summary(ready, 'ms')}")
             print(f"{label:20} process start to exit of that run (--frames 1):       {summary([r[1] for r in runs], 'ms')}")
             print(f"{label:20} CPU time of that run (all threads):                    {summary([r[2] for r in runs], 'ms')}")
             print(f"{label:20} peak RSS of that run:                                  {summary([r[3] for r in runs], 'MB')}")
@@ -187,6 +205,10 @@ def main():
                 mem = [peak_memory(exe, mode, a.frames, jar) for _ in range(max(3, a.runs // 2))]
                 print(f"{label:20} peak RSS over {a.frames} frames:                             {summary(mem, 'MB')}")
                 sys.stdout.flush()
+                if a.flights > 0:
+                    play = [play_memory(exe, mode, a.flights, jar) for _ in range(3)]
+                    print(f"{label:20} peak RSS of a {a.flights}-flight session (--autoplay {a.flights}):       {summary(play, 'MB')}")
+                    sys.stdout.flush()
 
 
 if __name__ == "__main__":

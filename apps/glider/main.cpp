@@ -418,6 +418,7 @@ int main(int argc, char** argv) {
 #ifdef GLIDER_WITH_WINDOW
       eng::DesktopOptions options;
       options.maxFrames = static_cast<std::uint64_t>(frames);
+      options.renderScale = static_cast<float>(eng::Config::Number("renderScale", 1.0));
       options.screenshotDir = screenshotDir;
       options.screenshotFrames = shots;
       ScreenMoments moments(shotNames);

@@ -94,6 +94,7 @@ std::string TypeName(SettingType type) {
     case SettingType::String: return "a string";
     case SettingType::Int: return "a whole number";
     case SettingType::Bool: return "true or false";
+    case SettingType::Number: return "a number";
   }
   return "a value";
 }
@@ -102,10 +103,18 @@ std::string TypeName(SettingType type) {
 std::string Check(const SettingKey& key, JsonValue& value, const std::string& baseDir) {
   namespace fs = std::filesystem;
   const std::string name = "setting " + key.name;
-  const bool typeOk = key.type == SettingType::String ? value.IsString()
-                      : key.type == SettingType::Int  ? value.type() == JsonType::Integer
-                                                      : value.IsBool();
+  const bool typeOk = key.type == SettingType::String   ? value.IsString()
+                      : key.type == SettingType::Int    ? value.type() == JsonType::Integer
+                      : key.type == SettingType::Number ? value.IsNumber()
+                                                        : value.IsBool();
   if (!typeOk) return name + " must be " + TypeName(key.type) + ", not " + ShownValue(value);
+  if (key.type == SettingType::Number) {
+    const double v = value.AsDouble().value_or(0.0);
+    if (!(v >= key.minNumber && v <= key.maxNumber))
+      return name + " must be from " + JsonValue(key.minNumber).Dump() + " to " + JsonValue(key.maxNumber).Dump() +
+             ", not " + ShownValue(value);
+    return {};
+  }
   if (key.type == SettingType::Int) {
     // A whole number beyond 32 bits is out of every range a setting has.
     const std::optional<std::int32_t> v = value.AsInt();
@@ -286,6 +295,18 @@ bool Config::Bool(std::string_view key, bool fallback) {
     return fallback;
   }
   return *b;
+}
+
+double Config::Number(std::string_view key, double fallback) {
+  const auto& v = Values();
+  auto it = v.find(key);
+  if (it == v.end()) return fallback;
+  const std::optional<double> number = it->second.AsDouble();
+  if (!number) {
+    Log::Error("setting " + std::string(key) + " must be a number");
+    return fallback;
+  }
+  return *number;
 }
 
 void Config::Set(std::string_view key, std::string_view value) {

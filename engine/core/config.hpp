@@ -12,7 +12,7 @@
 
 namespace eng {
 
-enum class SettingType { String, Int, Bool };
+enum class SettingType { String, Int, Bool, Number };
 
 enum class SettingCheck {
   None,
@@ -30,6 +30,8 @@ struct SettingKey {
   int maxValue = 0;
   std::vector<std::string> choices;  // Choice
   std::string help;  // what the key does, one line (usage and errors)
+  double minNumber = 0.0;  // Number: the inclusive range
+  double maxNumber = 0.0;
 };
 
 class Config {
@@ -45,6 +47,8 @@ class Config {
   static std::string String(std::string_view key, std::string_view fallback);
   static int Int(std::string_view key, int fallback);
   static bool Bool(std::string_view key, bool fallback);
+  // Any JSON number (a whole one too).
+  static double Number(std::string_view key, double fallback);
   static void Set(std::string_view key, std::string_view value);
   // Forgets the values (not the known keys).
   static void Clear();

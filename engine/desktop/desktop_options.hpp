@@ -32,6 +32,9 @@ struct DesktopOptions {
   std::uint64_t maxFrames = 0;
   // Font file for UI text; empty: the installed CJK font, else any TrueType font found.
   std::string fontPath;
+  // The share of the window's resolution the 3D scene is drawn at (0.25 to 1), scaled up to the
+  // window; the UI is always drawn at the window's resolution. 1: the scene at full resolution.
+  float renderScale = 1.0f;
   // false: no audio device is opened (sounds keep their timing, silent).
   bool audio = true;
   // Frames (counted from 1 by this loop) whose picture is written as a PNG into screenshotDir,

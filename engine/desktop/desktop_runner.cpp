@@ -22,6 +22,7 @@ std::unique_ptr<DesktopRunner> DesktopRunner::Create(World& world, const Desktop
   if (!r->window_) return nullptr;
   std::unique_ptr<GlRenderer> gl = GlRenderer::Create(*r->window_, options.fontPath);
   if (!gl) return nullptr;
+  gl->SetRenderScale(options.renderScale);
   r->renderer_ = gl.get();
   world.GetSystem<RenderSystem>().SetRenderer(std::move(gl));
   if (options.audio) {

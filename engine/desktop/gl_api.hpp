@@ -71,7 +71,17 @@ namespace eng {
   X(PFNGLTEXPARAMETERIPROC, TexParameteri, glTexParameteri)                  \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures, glDeleteTextures)               \
   X(PFNGLDRAWARRAYSPROC, DrawArrays, glDrawArrays)                           \
-  X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)
+  X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)                     \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers, glGenFramebuffers)            \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer, glBindFramebuffer)            \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers, glDeleteFramebuffers)   \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus, glCheckFramebufferStatus) \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers, glGenRenderbuffers)         \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer, glBindRenderbuffer)         \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage, glRenderbufferStorage) \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer, glFramebufferRenderbuffer) \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers, glDeleteRenderbuffers) \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer, glBlitFramebuffer)
 
 struct GlApi {
 #define ENG_GL_DECLARE(type, member, name) type member = nullptr;

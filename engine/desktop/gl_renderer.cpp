@@ -411,8 +411,53 @@ bool GlRenderer::Init(const std::string& fontPath) {
   return true;
 }
 
+void GlRenderer::SetRenderScale(float scale) {
+  renderScale_ = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+  sceneBufferFailed_ = false;
+}
+
+bool GlRenderer::PrepareSceneBuffer(glm::ivec2 box) {
+  if (sceneBufferFailed_) return false;
+  const glm::ivec2 size(std::max(1, static_cast<int>(std::lround(static_cast<float>(box.x) * renderScale_))),
+                        std::max(1, static_cast<int>(std::lround(static_cast<float>(box.y) * renderScale_))));
+  if (sceneFbo_ && size == sceneSize_) return true;
+  ReleaseSceneBuffer();
+  gl_.GenFramebuffers(1, &sceneFbo_);
+  gl_.GenRenderbuffers(1, &sceneColour_);
+  gl_.GenRenderbuffers(1, &sceneDepth_);
+  gl_.BindRenderbuffer(GL_RENDERBUFFER, sceneColour_);
+  gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  gl_.BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  gl_.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour_);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  const GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", status);
+    Log::Error(std::string("desktop: the scaled scene's buffer is refused (") + code + "); drawing at full size");
+    ReleaseSceneBuffer();
+    sceneBufferFailed_ = true;
+    return false;
+  }
+  sceneSize_ = size;
+  return true;
+}
+
+void GlRenderer::ReleaseSceneBuffer() {
+  if (sceneFbo_) gl_.DeleteFramebuffers(1, &sceneFbo_);
+  if (sceneColour_) gl_.DeleteRenderbuffers(1, &sceneColour_);
+  if (sceneDepth_) gl_.DeleteRenderbuffers(1, &sceneDepth_);
+  sceneFbo_ = sceneColour_ = sceneDepth_ = 0;
+  sceneSize_ = glm::ivec2(0);
+}
+
 void GlRenderer::Release() {
   if (context_.expired()) return;  // the context took its objects with it
+  ReleaseSceneBuffer();
   glyphs_.reset();
   if (uiVbo_) gl_.DeleteBuffers(1, &uiVbo_);
   if (uiVao_) gl_.DeleteVertexArrays(1, &uiVao_);
@@ -464,9 +509,17 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
     gl_.Clear(GL_COLOR_BUFFER_BIT);
   }
   if (vw > 0 && vh > 0) {
-    gl_.Enable(GL_SCISSOR_TEST);
-    gl_.Scissor(vx, vy, vw, vh);
-    gl_.Viewport(vx, vy, vw, vh);
+    // Scaled: the scene goes to the offscreen buffer, which then covers the whole box.
+    const bool scaled = view.camera && renderScale_ < 1.0f && PrepareSceneBuffer({vw, vh});
+    if (scaled) {
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+      gl_.Disable(GL_SCISSOR_TEST);
+      gl_.Viewport(0, 0, sceneSize_.x, sceneSize_.y);
+    } else {
+      gl_.Enable(GL_SCISSOR_TEST);
+      gl_.Scissor(vx, vy, vw, vh);
+      gl_.Viewport(vx, vy, vw, vh);
+    }
     // Under a sky every pixel left uncovered at and below the horizon has the horizon's colour, so
     // the clear paints it and the sky is drawn only where it differs (DrawSky).
     const Environment* env = view.environment;
@@ -476,6 +529,15 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     stats_ = {};
     if (view.camera) DrawScene(view);
+    if (scaled) {
+      gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+      gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      gl_.BlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl_.Enable(GL_SCISSOR_TEST);
+      gl_.Scissor(vx, vy, vw, vh);
+      gl_.Viewport(vx, vy, vw, vh);
+    }
     DrawUi(world, view, static_cast<float>(vh) / static_cast<float>(std::max(view.height, 1)));
   }
   gl_.BindVertexArray(0);

@@ -8,7 +8,11 @@
 // directional light plus ambient and faded by its fog; meshes wholly outside the camera's view are
 // skipped. Then the UI draw list on top in screen space (images as rectangles of their colour, or
 // the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
-// the frame is shown.
+// the frame is shown. With a render scale below 1 the 3D scene is drawn into an offscreen buffer of
+// that fraction of the box's pixels and stretched over the box, each of its pixels a block of the
+// window's, before the UI is drawn at the window's own resolution: the rasteriser's per-pixel work
+// on the scene falls with the square of the scale while texts and shapes stay sharp. (A smoothing
+// filter for the stretch would cost the software rasteriser more than the smaller scene saves.)
 //
 // Meshes go to the GPU once per Mesh::id() when their renderer is first active (in view or not;
 // a renderer's far mesh with it)
@@ -82,6 +86,12 @@ class GlRenderer final : public Renderer {
 
   void DrawFrame(World& world, const FrameView& view) override;
 
+  // The share of the box's width and height the 3D scene is drawn at, clamped to [kMinRenderScale, 1];
+  // 1 draws it straight into the window.
+  static constexpr float kMinRenderScale = 0.25f;
+  void SetRenderScale(float scale);
+  float renderScale() const { return renderScale_; }
+
   // The next frame is read back (before it is shown) into lastCapture().
   void CaptureNextFrame() { captureNext_ = true; }
   const Screenshot& lastCapture() const { return capture_; }
@@ -148,6 +158,10 @@ class GlRenderer final : public Renderer {
   };
 
   bool Init(const std::string& fontPath);
+  // Makes the offscreen buffer for a `box`-sized scene at renderScale_ (again when the size
+  // changed); false, logged once, when the driver refuses it (the scene is then drawn unscaled).
+  bool PrepareSceneBuffer(glm::ivec2 box);
+  void ReleaseSceneBuffer();
   GLuint Compile(const char* name, const char* vertex, const char* fragment);
   GpuMesh* Upload(const Mesh& mesh, std::uint64_t frame);
   void DrawScene(const FrameView& view);
@@ -191,6 +205,10 @@ class GlRenderer final : public Renderer {
   std::vector<Part> opaque_;
   std::vector<Part> blended_;
   std::vector<glm::vec3> lineVertices_;
+  float renderScale_ = 1.0f;
+  GLuint sceneFbo_ = 0, sceneColour_ = 0, sceneDepth_ = 0;
+  glm::ivec2 sceneSize_{0};
+  bool sceneBufferFailed_ = false;
   bool captureNext_ = false;
   Screenshot capture_;
   bool errorLogged_ = false;

@@ -1,15 +1,18 @@
 #include "engine/http/http.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/outside.hpp"
+#include "engine/core/log.hpp"
 
 namespace eng {
 namespace {
@@ -17,10 +20,67 @@ namespace {
 Http* g_current = nullptr;
 HttpTap* g_tap = nullptr;
 
-bool GlobalInit() {
+// libcurl and the some 38 libraries it pulls in (TLS, compression, name lookup, LDAP, SSH, ...)
+// are opened when the first request goes out, not by the dynamic loader at the start: a run that
+// makes no request never maps them, and the first frame does not wait for them.
+struct CurlApi {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_multi_init) multi_init;
+  decltype(&curl_multi_cleanup) multi_cleanup;
+  decltype(&curl_multi_add_handle) multi_add_handle;
+  decltype(&curl_multi_remove_handle) multi_remove_handle;
+  decltype(&curl_multi_perform) multi_perform;
+  decltype(&curl_multi_info_read) multi_info_read;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_strerror) easy_strerror;
+};
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& out) {
+  out = reinterpret_cast<F>(dlsym(lib, name));
+  return out != nullptr;
+}
+
+std::optional<CurlApi> OpenCurl() {
+  void* lib = nullptr;
+  for (const char* path : {GLIDER_LIBCURL, "libcurl.so.4"})
+    if (*path && (lib = dlopen(path, RTLD_NOW | RTLD_LOCAL))) break;
+  if (!lib) {
+    const char* why = dlerror();
+    Log::Error(std::string("HTTP library could not be opened: ") + (why ? why : GLIDER_LIBCURL));
+    return std::nullopt;
+  }
+  CurlApi api{};
+  const bool bound = Bind(lib, "curl_global_init", api.global_init) && Bind(lib, "curl_multi_init", api.multi_init) &&
+                     Bind(lib, "curl_multi_cleanup", api.multi_cleanup) &&
+                     Bind(lib, "curl_multi_add_handle", api.multi_add_handle) &&
+                     Bind(lib, "curl_multi_remove_handle", api.multi_remove_handle) &&
+                     Bind(lib, "curl_multi_perform", api.multi_perform) &&
+                     Bind(lib, "curl_multi_info_read", api.multi_info_read) &&
+                     Bind(lib, "curl_easy_init", api.easy_init) && Bind(lib, "curl_easy_cleanup", api.easy_cleanup) &&
+                     Bind(lib, "curl_easy_setopt", api.easy_setopt) &&
+                     Bind(lib, "curl_easy_getinfo", api.easy_getinfo) &&
+                     Bind(lib, "curl_easy_strerror", api.easy_strerror);
+  if (!bound) {
+    Log::Error("HTTP library lacks a function the game needs");
+    return std::nullopt;  // the library stays open: unloading what curl may have started is unsafe
+  }
   // Once per process, before the first handle; never undone (other libraries may share curl).
-  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ok;
+  if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    Log::Error("HTTP library could not be initialised");
+    return std::nullopt;
+  }
+  return api;
+}
+
+// The library's functions once opened and initialised; nullptr when it cannot be (logged once).
+// Only the main thread makes requests, but a static local costs nothing extra and is safe anyway.
+const CurlApi* Curl() {
+  static const std::optional<CurlApi> api = OpenCurl();
+  return api ? &*api : nullptr;
 }
 
 CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
@@ -45,8 +105,8 @@ const char* RefusedRedirect(CURL* easy, CURLcode code) {
   if (code != CURLE_UNSUPPORTED_PROTOCOL) return nullptr;
   long count = 0;
   char* effective = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &count);
-  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+  Curl()->easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &count);
+  Curl()->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
   return count > 0 && effective ? effective : nullptr;
 }
 
@@ -120,9 +180,8 @@ void HttpRequest::Abort() {
   Finish(HttpResult::ConnectionError, "Request aborted");
 }
 
-Http::Http() {
-  if (GlobalInit()) multi_ = curl_multi_init();
-}
+// The client is made with the first request (see CurlApi).
+Http::Http() = default;
 
 Http::~Http() {
   // Copy: Detach edits the list.
@@ -131,7 +190,7 @@ Http::~Http() {
     Detach(*request);
     request->Finish(HttpResult::ConnectionError, "Request aborted: HTTP service closed");
   }
-  if (multi_) curl_multi_cleanup(Multi(multi_));
+  if (multi_) Curl()->multi_cleanup(Multi(multi_));
   if (g_current == this) g_current = nullptr;
 }
 
@@ -165,7 +224,9 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds, std:
       return request;
     }
   }
-  CURL* easy = multi_ ? curl_easy_init() : nullptr;
+  const CurlApi* curl = Curl();
+  if (curl && !multi_) multi_ = curl->multi_init();
+  CURL* easy = curl && multi_ ? curl->easy_init() : nullptr;
   if (!easy) {
     request->Finish(HttpResult::ConnectionError, "HTTP client could not be initialised");
     if (g_tap) g_tap->Finished(request->tapId_, *request, true);
@@ -175,31 +236,32 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds, std:
   auto transfer = std::make_unique<HttpRequest::Transfer>();
   transfer->easy = easy;
   HttpRequest* r = request.get();
-  curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::Transfer::OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::Transfer::OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, r);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  const auto setopt = curl->easy_setopt;
+  setopt(easy, CURLOPT_URL, r->url_.c_str());
+  setopt(easy, CURLOPT_PRIVATE, r);
+  setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+  setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::Transfer::OnBody);
+  setopt(easy, CURLOPT_WRITEDATA, r);
+  setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::Transfer::OnHeader);
+  setopt(easy, CURLOPT_HEADERDATA, r);
+  setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects keep the scheme: an address that is not https is fetched (and redirected) as http
   // only, or refused by the protocol list above.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(r->url_) ? "https" : "http");
+  setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(r->url_) ? "https" : "http");
   // Refuses an announced body over the cap before any of it arrives.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBodyBytes_));
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every decoding curl supports
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBodyBytes_));
+  setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  setopt(easy, CURLOPT_MAXREDIRS, 8L);
+  setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every decoding curl supports
+  setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   // Replaces the bundle file only; the system's CA directory is still searched.
-  if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
-  if (timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+  if (!caFile_.empty()) setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+  if (timeoutSeconds > 0) setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
 
-  if (curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  if (curl->multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
+    curl->easy_cleanup(easy);
     request->Finish(HttpResult::ConnectionError, "HTTP client could not start the request");
     if (g_tap) g_tap->Finished(request->tapId_, *request, true);
     finished_.push_back(request);
@@ -213,8 +275,8 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds, std:
 
 void Http::Detach(HttpRequest& request) {
   if (request.transfer_) {
-    curl_multi_remove_handle(Multi(multi_), request.transfer_->easy);
-    curl_easy_cleanup(request.transfer_->easy);
+    Curl()->multi_remove_handle(Multi(multi_), request.transfer_->easy);
+    Curl()->easy_cleanup(request.transfer_->easy);
     request.transfer_.reset();
   }
   request.owner_ = nullptr;
@@ -228,20 +290,20 @@ void Http::Poll() {
 
   if (g_tap && g_tap->Replaying()) PollReplayed(*g_tap);
   int running = 0;
-  if (!pending_.empty() && multi_ && !(g_tap && g_tap->Replaying())) curl_multi_perform(Multi(multi_), &running);
+  if (!pending_.empty() && multi_ && !(g_tap && g_tap->Replaying())) Curl()->multi_perform(Multi(multi_), &running);
 
   // First settle every finished transfer, running no outside code, so that a callback that drops
   // or aborts another request cannot pull it away in the middle of this loop.
   int left = 0;
   CURLMsg* msg = nullptr;
-  while (multi_ && (msg = curl_multi_info_read(Multi(multi_), &left))) {
+  while (multi_ && (msg = Curl()->multi_info_read(Multi(multi_), &left))) {
     if (msg->msg != CURLMSG_DONE) continue;
     HttpRequest* request = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
+    Curl()->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
     if (!request || !request->transfer_) continue;
     const CURLcode code = msg->data.result;
     HttpRequest::Transfer& t = *request->transfer_;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &request->responseCode_);
+    Curl()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &request->responseCode_);
 
     HttpResult result;
     std::string error;
@@ -263,7 +325,7 @@ void Http::Poll() {
       result = (code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_WRITE_ERROR)
                    ? HttpResult::DataProcessingError
                    : HttpResult::ConnectionError;
-      error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+      error = t.errorBuffer[0] ? t.errorBuffer : Curl()->easy_strerror(code);
     }
     // Removing the handle while reading messages is allowed; `msg` is not used past here.
     Detach(*request);

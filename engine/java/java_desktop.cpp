@@ -124,7 +124,9 @@ bool Java::Start(const JavaVmOptions& options) {
   std::string config = options.hostConfig.empty() ? FromEnv("GLIDER_HOST_CONFIG") : options.hostConfig;
 
   // -Xrs leaves SIGINT/SIGTERM/SIGQUIT to the game. The rest sizes a small, short-lived VM for a
-  // host that answers a few requests: the serial collector (no collector threads), a small first
+  // host that answers a few requests: the G1 collector with one worker of each kind (only with G1
+  // can the VM map the archived heap objects of the class-data archive, the module graph among
+  // them, which saves building it at every start: a third of the VM's creation), a small first
   // heap that grows only when used (the bound leaves room for large hostile messages), the
   // interpreter only (the host's code runs a handful of times: compiling it costs more
   // than it saves, in time and in the compilers' memory), small thread stacks, no performance
@@ -132,7 +134,8 @@ bool Java::Start(const JavaVmOptions& options) {
   // outside the game has business attaching to its VM), no notification thread (the service thread
   // does its little work), and the host's class-data archive when the build made one.
   std::vector<std::string> strings = {"-Djava.class.path=" + jar, "-Xrs", "-Djava.awt.headless=true",
-                                      "-XX:+UseSerialGC", "-Xms2m", "-Xmx256m", "-Xint", "-Xss512k",
+                                      "-XX:+UseG1GC", "-XX:ParallelGCThreads=1", "-XX:ConcGCThreads=1",
+                                      "-Xms2m", "-Xmx256m", "-Xint", "-Xss512k",
                                       "-XX:ReservedCodeCacheSize=8m", "-XX:-UsePerfData",
                                       "-XX:+DisableAttachMechanism", "-XX:-UseNotificationThread"};
   if (std::string archive = FindArchive(jar); !archive.empty()) {

@@ -95,7 +95,13 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
 // ---- life of records -------------------------------------------------------------------------
 
 SystemState::SystemState(World& w) : world(w) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 contact manifolds and as many collision algorithms, 3.6 MB
+  // written through at once; the game keeps far fewer pairs in touch, and pairs beyond the pools are
+  // allocated one by one, the same to the simulation.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<Dispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   // New pairs are looked for once per step over the whole tree instead of after every move.

@@ -27,6 +27,12 @@ void MeshBuilder::Add(const Mesh& mesh, const glm::mat4& transform, const glm::v
 }
 
 std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) {
+  // The arrays grew by doubling while parts were added; the mesh keeps them for its life (the
+  // scenery's are some 14 MB), so without their unused ends.
+  positions_.shrink_to_fit();
+  normals_.shrink_to_fit();
+  colours_.shrink_to_fit();
+  indices_.shrink_to_fit();
   auto mesh = Mesh::Create(std::move(name), std::move(positions_), std::move(normals_), std::move(colours_),
                            std::move(indices_));
   positions_.clear();

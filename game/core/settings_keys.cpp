@@ -25,6 +25,8 @@ const std::vector<eng::SettingKey>& SettingKeys() {
       {"assetFolder", SettingType::String, SettingCheck::Folder, 0, 0, {}, "the folder of the data assets"},
       {"adTrace", SettingType::Bool, SettingCheck::None, 0, 0, {},
        "one log line per advert request and its decision, and the trace panel (F9) in the window"},
+      {"renderScale", SettingType::Number, SettingCheck::None, 0, 0, {},
+       "the share of the window's resolution the 3D scene is drawn at, 0.25 to 1 (the UI stays sharp)", 0.25, 1.0},
   };
   return keys;
 }

@@ -174,6 +174,91 @@ TEST_F(DesktopTest, DrawsTheSceneFromTheCameraAndTheUiOnTop) {
   world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
 }
 
+TEST_F(DesktopTest, ARenderScaleDrawsTheSceneCoarserAndTheUiAtTheWindowsResolution) {
+  auto window = DesktopWindow::Open(world(), {});
+  ASSERT_TRUE(window) << LogText();
+  GlRenderer* gl = InstallRenderer(*window);
+  ASSERT_TRUE(gl) << LogText();
+  EXPECT_EQ(gl->renderScale(), 1.0f);
+
+  const glm::vec3 background(0.1f, 0.1f, 0.1f);
+  const glm::vec3 red(0.9f, 0.2f, 0.1f);
+  BuildScene([&](eng::Scene&) {
+    auto* cam = SceneObject::Create("Camera")->AddComponent<eng::Camera>();
+    cam->background = glm::vec4(background, 1.0f);
+    SceneObject* box = SceneObject::Create("Box");
+    box->SetPosition({0, 0, 4});
+    box->SetEulerAngles({0, 30, 20});  // slanted edges: no frame of whole pixels by chance
+    box->AddComponent<eng::MeshRenderer>(eng::MeshShape::Box, std::vector{eng::Material{"Red", glm::vec4(red, 1)}});
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::UiRect>();
+    UiBox("Panel", canvas, {101, 101}, {201, 201})->AddComponent<eng::Image>()->color = {0.1f, 0.8f, 0.2f, 1};
+    UiBox("Ring", canvas, {700, 100}, {200, 200})->AddComponent<eng::Image>()->sprite = eng::kSpriteRing;
+    auto* text = UiBox("Title", canvas, {100, 1600}, {880, 200})->AddComponent<eng::Text>();
+    text->text = "你好，世界 123";
+    text->fontSize = 96;
+    text->alignment = eng::TextAlignment::Center;
+    text->color = {1, 1, 1, 1};
+  });
+  auto draw = [&](float scale) {
+    gl->SetRenderScale(scale);
+    gl->CaptureNextFrame();
+    Tick();
+    return gl->lastCapture();
+  };
+  const eng::Screenshot full = draw(1.0f);
+  const eng::Screenshot half = draw(0.5f);
+  const eng::Screenshot again = draw(1.0f);
+  if (const char* dir = std::getenv("GLIDER_SAVE_FRAMES")) half.SaveBmp(std::string(dir) + "/render_scale_half.bmp");
+  ASSERT_EQ(half.width, 540);
+  ASSERT_EQ(half.height, 960);
+  EXPECT_EQ(again.rgba, full.rgba) << "back at 1 the scene is drawn straight into the window again";
+
+  // In window pixels (the 1080 x 1920 screen at half size): the UI's rectangles, which sit on the
+  // plain background, come out the same pixel for pixel at either scale: sharp.
+  struct Area {
+    const char* what;
+    glm::ivec2 min, max;
+  };
+  const Area ui[] = {{"panel", {45, 45}, {156, 156}}, {"ring", {345, 45}, {455, 155}}, {"text", {45, 795}, {495, 905}}};
+  for (const Area& a : ui) {
+    SCOPED_TRACE(a.what);
+    int differing = 0;
+    for (int y = a.min.y; y < a.max.y; ++y)
+      for (int x = a.min.x; x < a.max.x; ++x) differing += full.At(x, y) != half.At(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  // The scene at half resolution comes in blocks of 2 x 2 window pixels, at full resolution not.
+  auto brokenBlocks = [](const eng::Screenshot& shot) {
+    int broken = 0;
+    for (int y = 240; y < 720; y += 2)
+      for (int x = 120; x < 420; x += 2) {
+        const glm::u8vec4 c = shot.At(x, y);
+        broken += c != shot.At(x + 1, y) || c != shot.At(x, y + 1) || c != shot.At(x + 1, y + 1);
+      }
+    return broken;
+  };
+  EXPECT_GT(brokenBlocks(full), 20);
+  EXPECT_EQ(brokenBlocks(half), 0);
+  const glm::ivec2 logical(1080, 1920);
+  EXPECT_LE(Diff(half.AtScreenPoint({540, 960}, logical), glm::vec3(full.AtScreenPoint({540, 960}, logical)) / 255.0f),
+            1)
+      << "the same colours, only coarser";
+  EXPECT_LE(Diff(half.AtScreenPoint({540, 300}, logical), background), 1);
+
+  // Out-of-range scales are clamped; one that is not a number draws at full resolution.
+  gl->SetRenderScale(0.01f);
+  EXPECT_EQ(gl->renderScale(), GlRenderer::kMinRenderScale);
+  gl->SetRenderScale(std::nanf(""));
+  EXPECT_EQ(gl->renderScale(), 1.0f);
+  gl->SetRenderScale(3.0f);
+  EXPECT_EQ(gl->renderScale(), 1.0f);
+  EXPECT_FALSE(log().Contains("OpenGL error")) << LogText();
+  EXPECT_FALSE(log().Contains("refused")) << LogText();
+  world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
+}
+
 TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
   auto window = DesktopWindow::Open(world(), {});
   ASSERT_TRUE(window) << LogText();

@@ -264,6 +264,10 @@ TEST_F(JavaHostTest, HostRejectsBadConfigurationsWithAClearReason) {
       {"{" + platform + R"(,"answers":{"301":{"answer":true,"iPararm1":1,"delayMs":-5}}})", "must not be negative"},
       {"{" + platform + R"(,"answers":{"3o1":{"answer":false}}})", "neither a request id nor \"default\""},
       {"{" + platform + "}", "\"answers\" is missing"},
+      {"{\"a\":\"x\ty\"}", "control character in a string at line 1, column 8"},
+      {"{\"a\":\"x\\qy\"}", "bad escape '\\q' at line 1, column 9"},
+      {"{\"a\":\"xy", "unterminated string at line 1, column 9"},
+      {"{\"a\":\"x\\u12\"}", "bad \\u escape"},
   };
   for (const auto& [text, reason] : cases) {
     std::optional<std::string> error = host.CallStaticString("configError", {text});
@@ -273,6 +277,20 @@ TEST_F(JavaHostTest, HostRejectsBadConfigurationsWithAClearReason) {
     else
       EXPECT_NE(error->find(reason), std::string::npos) << text << " -> " << *error;
   }
+}
+
+TEST_F(JavaHostTest, ConfigurationStringsKeepTheirEscapesAndPlainRuns) {
+  struct Restore {
+    JavaClass& host;
+    ~Restore() { host.CallStaticString("reconfigure", {kTestConfig}); }
+  } restore{host};
+  const std::string text =
+      R"({"platform":{"mServertype":"public_server","mChannel":3,"mCompany":"a\"b\\c\u4e2d\n end 公司","mQQ":""},)"
+      R"("answers":{}})";
+  ASSERT_EQ(host.CallStaticString("reconfigure", {text}), "");
+  const json info = json::parse(activity.CallString("getInfo").value_or("{}"));
+  EXPECT_EQ(info["mCompany"], "a\"b\\c\u4e2d\n end 公司");
+  EXPECT_EQ(info["mQQ"], "");
 }
 
 TEST_F(JavaHostTest, ReconfigureSwitchesTheRunningHostAndABadTextChangesNothing) {

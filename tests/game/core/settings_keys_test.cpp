@@ -91,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"127.0.0.1:70000\""},
         RefusedCase{"HostEmpty", R"({"reportHost": ""})",
                     "setting reportHost must be a host with an optional :port (no scheme or path), not \"\""},
+        RefusedCase{"RenderScaleTooSmall", R"({"renderScale": 0.1})",
+                    "setting renderScale must be from 0.25 to 1.0, not 0.1"},
+        RefusedCase{"RenderScaleAboveOne", R"({"renderScale": 2})",
+                    "setting renderScale must be from 0.25 to 1.0, not 2"},
+        RefusedCase{"RenderScaleAsText", R"({"renderScale": "half"})",
+                    "setting renderScale must be a number, not \"half\""},
         RefusedCase{"NotAnObject", R"(["hostMode", "none"])", "must be a JSON object of settings"},
         RefusedCase{"SyntaxError", "{\n  \"hostMode\": \"none\",\n  \"screenWidth\": 540,,\n}",
                     "JSON syntax error at line 3, column 22: syntax error while parsing object key - unexpected ','; "
@@ -122,7 +128,7 @@ TEST_F(SettingsFile, EveryKnownKeyIsAcceptedAndPathsAreTakenFromTheFilesFolder) 
     "hostMode": "embedded", "hostConfig": "host.json", "caFile": "",
     "remoteSwitchHost": "127.0.0.1:15856", "ipLocationHost": "localhost:9443", "paramServerHost": "127.0.0.1",
     "switchServerHost": "[::1]:15856", "reportHost": "report.example.test",
-    "screenWidth": 540, "screenHeight": 960, "assetFolder": "variant"
+    "screenWidth": 540, "screenHeight": 960, "assetFolder": "variant", "renderScale": 0.5
   })",
                    &errors))
       << (errors.empty() ? "" : errors[0]);
@@ -130,6 +136,7 @@ TEST_F(SettingsFile, EveryKnownKeyIsAcceptedAndPathsAreTakenFromTheFilesFolder) 
   EXPECT_EQ(eng::Config::String("hostConfig", "?"), dataDir() + "/host.json");
   EXPECT_EQ(eng::Config::String("caFile", "?"), "");
   EXPECT_EQ(eng::Config::Int("screenWidth", 0), 540);
+  EXPECT_EQ(eng::Config::Number("renderScale", 1.0), 0.5);
   EXPECT_EQ(eng::Config::String("paramServerHost", ""), "127.0.0.1");
   EXPECT_TRUE(log().lines().empty());
 }

@@ -12,11 +12,13 @@ import java.util.Map;
  * {@code Boolean} or {@code null}. Errors name the line and column.
  */
 final class Json {
-    private final String text;
+    // The text as an array: the host reads its configuration before it answers, in a VM that only
+    // interprets, where an array access is one bytecode and String.charAt some five calls.
+    private final char[] text;
     private int pos;
 
     private Json(String text) {
-        this.text = text;
+        this.text = text.toCharArray();
     }
 
     /** Parses one JSON value filling the whole text. */
@@ -25,7 +27,7 @@ final class Json {
         p.skipSpace();
         Object value = p.value(0);
         p.skipSpace();
-        if (p.pos != text.length()) throw p.error("unexpected text after the value");
+        if (p.pos != p.text.length) throw p.error("unexpected text after the value");
         return value;
     }
 
@@ -53,8 +55,8 @@ final class Json {
 
     private Object value(int depth) {
         if (depth > MAX_DEPTH) throw error("nested too deeply");
-        if (pos >= text.length()) throw error("a value is missing");
-        char c = text.charAt(pos);
+        if (pos >= text.length) throw error("a value is missing");
+        char c = text[pos];
         return switch (c) {
             case '{' -> object(depth);
             case '[' -> array(depth);
@@ -126,21 +128,29 @@ final class Json {
 
     private String string() {
         pos++;
-        StringBuilder b = new StringBuilder();
+        StringBuilder b = null;  // only for a string with escapes
         while (true) {
-            if (pos >= text.length()) throw error("unterminated string");
-            char c = text.charAt(pos++);
-            if (c == '"') return b.toString();
+            // A run of plain characters is taken whole.
+            int start = pos;
+            while (pos < text.length) {
+                char c = text[pos];
+                if (c == '"' || c == '\\' || c < 0x20) break;
+                pos++;
+            }
+            if (pos >= text.length) throw error("unterminated string");
+            char c = text[pos++];
+            if (c == '"') {
+                if (b == null) return new String(text, start, pos - 1 - start);
+                return b.append(text, start, pos - 1 - start).toString();
+            }
             if (c < 0x20) {
                 pos--;
                 throw error("control character in a string");
             }
-            if (c != '\\') {
-                b.append(c);
-                continue;
-            }
-            if (pos >= text.length()) throw error("unterminated string");
-            char e = text.charAt(pos++);
+            if (b == null) b = new StringBuilder();
+            b.append(text, start, pos - 1 - start);
+            if (pos >= text.length) throw error("unterminated string");
+            char e = text[pos++];
             switch (e) {
                 case '"' -> b.append('"');
                 case '\\' -> b.append('\\');
@@ -151,9 +161,9 @@ final class Json {
                 case 'r' -> b.append('\r');
                 case 't' -> b.append('\t');
                 case 'u' -> {
-                    if (pos + 4 > text.length()) throw error("incomplete \\u escape");
+                    if (pos + 4 > text.length) throw error("incomplete \\u escape");
                     try {
-                        b.append((char) Integer.parseInt(text.substring(pos, pos + 4), 16));
+                        b.append((char) Integer.parseInt(new String(text, pos, 4), 16));
                     } catch (NumberFormatException ex) {
                         throw error("bad \\u escape");
                     }
@@ -191,7 +201,7 @@ final class Json {
             if (!Character.isDigit(peek())) throw error("a digit is expected in the exponent");
             while (Character.isDigit(peek())) pos++;
         }
-        String s = text.substring(start, pos);
+        String s = new String(text, start, pos - start);
         if (integral) {
             try {
                 return Long.parseLong(s);
@@ -204,7 +214,9 @@ final class Json {
     }
 
     private Object literal(String word, Object value) {
-        if (!text.startsWith(word, pos)) throw error("unexpected word");
+        if (pos + word.length() > text.length) throw error("unexpected word");
+        for (int i = 0; i < word.length(); i++)
+            if (text[pos + i] != word.charAt(i)) throw error("unexpected word");
         pos += word.length();
         return value;
     }
@@ -215,12 +227,12 @@ final class Json {
     }
 
     private char peek() {
-        return pos < text.length() ? text.charAt(pos) : '\0';
+        return pos < text.length ? text[pos] : '\0';
     }
 
     private void skipSpace() {
-        while (pos < text.length()) {
-            char c = text.charAt(pos);
+        while (pos < text.length) {
+            char c = text[pos];
             if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
             pos++;
         }
@@ -229,8 +241,8 @@ final class Json {
     private IllegalArgumentException error(String what) {
         int line = 1;
         int column = 1;
-        for (int i = 0; i < pos && i < text.length(); i++) {
-            if (text.charAt(i) == '\n') {
+        for (int i = 0; i < pos && i < text.length; i++) {
+            if (text[i] == '\n') {
                 line++;
                 column = 1;
             } else {

@@ -1,14 +1,20 @@
 package com.glider.host;
 
 import com.glider.engine.Player;
+import java.io.File;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.PrintStream;
+import java.net.URISyntaxException;
+import java.net.URL;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.security.CodeSource;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
 
 /**
  * The desktop stand-in for the Android host application. The engine calls {@link #start()} once its
@@ -32,10 +38,8 @@ public final class ReferenceHost {
         String text;
         if (path == null || path.isEmpty()) {
             source = "built-in " + BUILT_IN;
-            try (InputStream in = ReferenceHost.class.getResourceAsStream(BUILT_IN)) {
-                if (in == null) throw new IOException("host configuration " + source + " is missing from the jar");
-                text = new String(in.readAllBytes(), StandardCharsets.UTF_8);
-            }
+            text = readBuiltIn();
+            if (text == null) throw new IOException("host configuration " + source + " is missing from the jar");
         } else {
             source = path;
             try {
@@ -53,6 +57,37 @@ public final class ReferenceHost {
         activity = new HostActivity(config);
         Player.currentActivity = activity;
         log("started with " + source + ", channel " + config.channel + ", " + config.servertype);
+    }
+
+    /**
+     * The built-in configuration's text, or null when it is missing. Read straight from the jar this
+     * class was loaded from: the class loader's resource road (a URL and its connection) costs four
+     * times as much in the interpreting VM, before the host can answer. Classes not loaded from a
+     * jar file take that road.
+     */
+    private static String readBuiltIn() throws IOException {
+        CodeSource code = ReferenceHost.class.getProtectionDomain().getCodeSource();
+        URL where = code == null ? null : code.getLocation();
+        if (where != null && "file".equals(where.getProtocol()) && where.getPath().endsWith(".jar")) {
+            File jar;
+            try {
+                jar = new File(where.toURI());
+            } catch (URISyntaxException | IllegalArgumentException e) {
+                jar = null;
+            }
+            if (jar != null) {
+                try (ZipFile zip = new ZipFile(jar)) {
+                    ZipEntry entry = zip.getEntry(ReferenceHost.class.getPackageName().replace('.', '/') + "/" + BUILT_IN);
+                    if (entry == null) return null;
+                    try (InputStream in = zip.getInputStream(entry)) {
+                        return new String(in.readAllBytes(), StandardCharsets.UTF_8);
+                    }
+                }
+            }
+        }
+        try (InputStream in = ReferenceHost.class.getResourceAsStream(BUILT_IN)) {
+            return in == null ? null : new String(in.readAllBytes(), StandardCharsets.UTF_8);
+        }
     }
 
     /** Every request the activity received, oldest first: [{"iMsgId":301,"strJson":null}, ...]. */
