@@ -4,7 +4,8 @@
 //   GameEntry                      GameEntry; the root the page keeps across the scene change (mysdk)
 //   ├ Canvas                       Canvas, UIComponent
 //   │ ├ AdvisePage                 pag_Advise: looks 0 generic, 1 VIVO, 2 HUAWEI, then the official
-//   │ │                            images, the advisory lines and the age markers "8", "12", "16"
+//   │ │                            images (the vendor's name), the wait line, the advisory lines and
+//   │ │                            the age markers "8", "12", "16"
 //   │ ├ ProtocolPage               pag_Protocol: Mask (rt_mask) > Content (rt_content) > texts,
 //   │ │                            Buttons (pag_btn: BtnOk, BtnNo), BtnClose
 //   │ └ HwLoginPage                pag_hwlogin: BtnEnter, BtnExit

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "game/compliance/privacy_wnd.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/gameplay/finish_text.hpp"
+#include "game/ui/windows.hpp"
 #include "tests/game/screens/cycle_fixture.hpp"
 
 namespace {
@@ -46,6 +48,27 @@ TEST_F(ScreensLookTest, TheMenuBackgroundAndTheChestShadeAreDrawnOverTheWholeScr
   chest->OpenTreasureNoLimit();
   Tick();
   ExpectCoversTheScreen("chest shade", chest->object()->Find("Shade"));
+  for (const std::string& line : log().texts(eng::LogLevel::Error))
+    EXPECT_EQ(line.find("second rectangle"), std::string::npos) << line;
+}
+
+// Every screen shown once: none of its objects carries a second rectangle (the engine would say).
+TEST_F(ScreensLookTest, NoScreenBuildsAnObjectWithTwoRectangles) {
+  InstallAds();
+  world().LoadScene(0);
+  TickFor(0.5f);
+  ORV::PrivacyWnd::Instance()->ShowPrivacy();
+  world().LoadScene(1);
+  TickFor(0.5f);
+  TreasureWnd::Instance()->OpenTreasureNoLimit();
+  HUDMgr::ShowHUD(HUDMessage("标题", "内容"));
+  LoadPlay();
+  UIMgr::OpenWnd<PauseWnd>();
+  UIMgr::OpenWnd<ResultWnd>();
+  UIMgr::OpenWnd<DragPlaneWnd>();
+  UIMgr::OpenWnd<FlyWnd>();
+  UIMgr::OpenWnd<ControllerWnd>();
+  TickFor(0.5f);
   for (const std::string& line : log().texts(eng::LogLevel::Error))
     EXPECT_EQ(line.find("second rectangle"), std::string::npos) << line;
 }
@@ -113,6 +136,23 @@ TEST_F(ScreensLookTest, TheFinishLabelsTextStaysWholeOnScreenAtBothEdges) {
     EXPECT_LE(at.center().x + half, screen.max.x);
     EXPECT_GE(at.min.y, screen.min.y);  // one line: the rectangle's height holds it
     EXPECT_LE(at.max.y, screen.max.y);
+  }
+}
+
+// The privacy page's buttons sit inside its sheet with room below them, not on its bottom edge.
+TEST_F(ScreensLookTest, TheConsentButtonsSitInsideTheSheetClearOfItsBottomEdge) {
+  world().LoadScene(0);
+  Tick();
+  eng::SceneObject* ys = world().FindByName("YS");
+  ASSERT_NE(ys, nullptr);
+  const eng::UiArea sheet = ys->Find("Sheet")->GetComponent<eng::UiRect>()->screenRect();
+  const float unit = ys->Find("Sheet")->GetComponent<eng::UiRect>()->worldScale().y;
+  for (const char* name : {"ysok", "ysno", "ysknow"}) {
+    SCOPED_TRACE(name);
+    const eng::UiArea button = ys->Find(name)->GetComponent<eng::UiRect>()->screenRect();
+    EXPECT_GE(button.min.y - sheet.min.y, 40.0f * unit);
+    EXPECT_GE(button.min.x, sheet.min.x);
+    EXPECT_LE(button.max.x, sheet.max.x);
   }
 }
 
