@@ -247,11 +247,11 @@ eng::Button* AddMenuWindowContent(SceneObject& w) {
   // "金币 1000": the caption, and the amount as a currency label that follows the store.
   SceneObject* coinLine = SceneObject::Create("CoinLine", &w);
   Place(*coinLine, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -720.0f), glm::vec2(700.0f, 80.0f));
-  eng::Text* coinCaption = Label(*coinLine, "Caption", glm::vec2(0.5f), glm::vec2(-180.0f, 0.0f), glm::vec2(340.0f, 80.0f),
+  eng::Text* coinCaption = Label(*coinLine, "Caption", glm::vec2(0.5f), glm::vec2(-176.0f, 0.0f), glm::vec2(340.0f, 80.0f),
                                  "金币", 44);
   coinCaption->alignment = eng::TextAlignment::Right;
   coinCaption->color = glm::vec4(1.0f, 0.9f, 0.3f, 1.0f);
-  eng::Text* coins = Label(*coinLine, "CoinText", glm::vec2(0.5f), glm::vec2(180.0f, 0.0f), glm::vec2(340.0f, 80.0f),
+  eng::Text* coins = Label(*coinLine, "CoinText", glm::vec2(0.5f), glm::vec2(176.0f, 0.0f), glm::vec2(340.0f, 80.0f),
                            std::to_string(CurrencyMgr::GetCurrency(CurrencyType::Coin)), 44);
   coins->alignment = eng::TextAlignment::Left;
   coins->color = coinCaption->color;
