@@ -814,14 +814,32 @@ void GlRenderer::AddPiece(int program, std::size_t vertices) {
   uiPieces_.push_back({batch, first, vertices, lo, hi});
 }
 
-void GlRenderer::AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& c, int shape, float pixelsPerUnit) {
+namespace {
+// Cuts the quad [min, max] to `clip`, moving the texture coordinates of its corners (uvAtMin at
+// min, uvAtMax at max) along. False when nothing is left.
+bool CropQuad(glm::vec2& min, glm::vec2& max, glm::vec2& uvAtMin, glm::vec2& uvAtMax, const UiArea& clip) {
+  const glm::vec2 lo = glm::max(min, clip.min), hi = glm::min(max, clip.max);
+  if (hi.x <= lo.x || hi.y <= lo.y) return false;
+  const glm::vec2 size = max - min;
+  const glm::vec2 uvSize = uvAtMax - uvAtMin;
+  const glm::vec2 t0 = (lo - min) / size, t1 = (hi - min) / size;
+  const glm::vec2 uv0 = uvAtMin + uvSize * t0, uv1 = uvAtMin + uvSize * t1;
+  min = lo, max = hi, uvAtMin = uv0, uvAtMax = uv1;
+  return true;
+}
+}  // namespace
+
+void GlRenderer::AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& c, int shape, float pixelsPerUnit,
+                         const UiArea* clip) {
   const glm::vec2 pixels = (max - min) * pixelsPerUnit;
   const float kind = static_cast<float>(shape);
   // Texture rows are top-down: the top edge takes v = 0.
-  const UiVertex a{min.x, min.y, 0.0f, 1.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
-  const UiVertex b{max.x, min.y, 1.0f, 1.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
-  const UiVertex d{max.x, max.y, 1.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
-  const UiVertex e{min.x, max.y, 0.0f, 0.0f, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  glm::vec2 uv0(0.0f, 1.0f), uv1(1.0f, 0.0f);
+  if (clip && !CropQuad(min, max, uv0, uv1, *clip)) return;
+  const UiVertex a{min.x, min.y, uv0.x, uv0.y, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex b{max.x, min.y, uv1.x, uv0.y, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex d{max.x, max.y, uv1.x, uv1.y, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
+  const UiVertex e{min.x, max.y, uv0.x, uv1.y, c.r, c.g, c.b, c.a, kind, pixels.x, pixels.y};
   uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
   AddPiece(shape == 0 ? kUiFlat : kUiShape, 6);
 }
@@ -872,16 +890,21 @@ void GlRenderer::AddText(const UiDrawItem& item, float pixelsPerUnit) {
   min = glm::round(min * pixelsPerUnit) / pixelsPerUnit;
   const float top = min.y + extent.y;
   const glm::vec4& c = item.color;
+  std::size_t quads = 0;
   for (const GlyphAtlas::Quad& q : glyphQuads_) {
-    const float x0 = min.x + q.min.x / pixelsPerUnit, x1 = min.x + q.max.x / pixelsPerUnit;
-    const float y0 = top - q.max.y / pixelsPerUnit, y1 = top - q.min.y / pixelsPerUnit;
-    const UiVertex a{x0, y1, q.uvMin.x, q.uvMin.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
-    const UiVertex b{x1, y1, q.uvMax.x, q.uvMin.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
-    const UiVertex d{x1, y0, q.uvMax.x, q.uvMax.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
-    const UiVertex e{x0, y0, q.uvMin.x, q.uvMax.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    glm::vec2 lo(min.x + q.min.x / pixelsPerUnit, top - q.max.y / pixelsPerUnit);
+    glm::vec2 hi(min.x + q.max.x / pixelsPerUnit, top - q.min.y / pixelsPerUnit);
+    // The glyph's top row is its texture's first: v runs down.
+    glm::vec2 uvLo(q.uvMin.x, q.uvMax.y), uvHi(q.uvMax.x, q.uvMin.y);
+    if (item.clipped && !CropQuad(lo, hi, uvLo, uvHi, item.clip)) continue;
+    const UiVertex a{lo.x, hi.y, uvLo.x, uvHi.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex b{hi.x, hi.y, uvHi.x, uvHi.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex d{hi.x, lo.y, uvHi.x, uvLo.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
+    const UiVertex e{lo.x, lo.y, uvLo.x, uvLo.y, c.r, c.g, c.b, c.a, 0.0f, 0.0f, 0.0f};
     uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+    ++quads;
   }
-  AddPiece(kUiGlyph, 6 * glyphQuads_.size());
+  if (quads > 0) AddPiece(kUiGlyph, 6 * quads);
 }
 
 void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit) {
@@ -909,7 +932,7 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
       shape = BuiltinShape(image->sprite);
     }
     if (max.x <= min.x || max.y <= min.y) continue;
-    AddQuad(min, max, item.color, shape, pixelsPerUnit);
+    AddQuad(min, max, item.color, shape, pixelsPerUnit, item.clipped ? &item.clip : nullptr);
   }
   if (uiBatches_.empty()) return;
   // Batch by batch, each batch's items in the order they came.

@@ -7,8 +7,9 @@
 // strips as camera-facing bands, then blended meshes far to near), lit by the Environment's
 // directional light plus ambient and faded by its fog; meshes wholly outside the camera's view are
 // skipped. Then the UI draw list on top in screen space (images as rectangles of their colour, or
-// the built-in round shapes, texts as glyph quads from the glyph cache), with the opacity the canvas groups give; then
-// the frame is shown. With a render scale below 1 the 3D scene is drawn into an offscreen buffer of
+// the built-in round shapes, texts as glyph quads from the glyph cache, each cut to its clip
+// rectangle), with the opacity the canvas groups give; then the frame is shown. With a render scale
+// below 1 the 3D scene is drawn into an offscreen buffer of
 // that fraction of the box's pixels and stretched over the box, each of its pixels a block of the
 // window's, before the UI is drawn at the window's own resolution: the rasteriser's per-pixel work
 // on the scene falls with the square of the scale while texts and shapes stay sharp. (A smoothing
@@ -38,6 +39,7 @@ namespace eng {
 
 class DesktopWindow;
 struct UiDrawItem;
+struct UiArea;
 
 // Pixels read back from a drawn frame: the logical screen's box, in drawable pixels.
 struct Screenshot {
@@ -173,7 +175,9 @@ class GlRenderer final : public Renderer {
   void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
   void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
   // Append an item's vertices to the frame's UI vertices and give it its batch (AddPiece).
-  void AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, int shape, float pixelsPerUnit);
+  // `clip` (logical screen, or null) cuts the quad, its texture coordinates with it.
+  void AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, int shape, float pixelsPerUnit,
+               const UiArea* clip);
   void AddText(const UiDrawItem& item, float pixelsPerUnit);
   void AddPiece(int program, std::size_t vertices);
   void Capture(int x, int y, int width, int height);

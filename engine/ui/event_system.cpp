@@ -53,7 +53,14 @@ void UiDrawList::Build(World& world) {
     SceneObject& o = *b.canvas->object();
     const float alpha = o.parent() ? GroupAlpha(*o.parent()) : 1.0f;
     const bool blocks = o.parent() ? GroupsBlockRaycasts(*o.parent()) : true;
-    Emit(o, b, alpha, blocks, true);
+    Clip clip;
+    for (const SceneObject* p = o.parent(); p; p = p->parent())
+      if (const UiRect* r = p->GetComponent<UiRect>(); r && p->GetComponent<RectClip>()) {
+        const UiArea a = r->screenRect();
+        clip.area = clip.on ? UiArea{glm::max(clip.area.min, a.min), glm::min(clip.area.max, a.max)} : a;
+        clip.on = true;
+      }
+    Emit(o, b, alpha, blocks, clip, true);
   }
 }
 
@@ -64,7 +71,7 @@ void UiDrawList::FindBatches(SceneObject& o) {
   for (const auto& ch : o.children()) FindBatches(*ch);
 }
 
-void UiDrawList::Emit(SceneObject& o, const Batch& batch, float alpha, bool blocks, bool batchRoot) {
+void UiDrawList::Emit(SceneObject& o, const Batch& batch, float alpha, bool blocks, Clip clip, bool batchRoot) {
   if (!o.activeSelf() || o.destroyPending()) return;
   if (!batchRoot) {
     // A canvas of its own draws in its own batch; a disabled canvas hides what it holds.
@@ -74,6 +81,12 @@ void UiDrawList::Emit(SceneObject& o, const Batch& batch, float alpha, bool bloc
     if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && !g->destroyPending()) {
       alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
       blocks = blocks && g->blocksRaycasts;
+    }
+  if (o.GetComponent<RectClip>())
+    if (const UiRect* r = o.GetComponent<UiRect>()) {
+      const UiArea a = r->screenRect();
+      clip.area = clip.on ? UiArea{glm::max(clip.area.min, a.min), glm::min(clip.area.max, a.max)} : a;
+      clip.on = true;
     }
   for (const auto& c : o.components()) {
     auto* g = dynamic_cast<Graphic*>(c.get());
@@ -88,14 +101,20 @@ void UiDrawList::Emit(SceneObject& o, const Batch& batch, float alpha, bool bloc
     item.scale = r->worldScale();
     item.color = glm::vec4(glm::vec3(g->color), g->color.a * alpha);
     item.blocksRaycasts = blocks;
+    item.clipped = clip.on;
+    item.clip = clip.area;
+    // Wholly cut away: nothing to draw or hit.
+    if (clip.on && (item.screenRect.min.x >= clip.area.max.x || item.screenRect.max.x <= clip.area.min.x ||
+                    item.screenRect.min.y >= clip.area.max.y || item.screenRect.max.y <= clip.area.min.y))
+      continue;
     items_.push_back(item);
   }
-  for (const auto& ch : o.children()) Emit(*ch, batch, alpha, blocks, false);
+  for (const auto& ch : o.children()) Emit(*ch, batch, alpha, blocks, clip, false);
 }
 
 const UiDrawItem* UiDrawList::Hit(glm::vec2 p) const {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-    if (it->graphic->raycastTarget && it->blocksRaycasts && it->screenRect.Contains(p)) return &*it;
+    if (it->graphic->raycastTarget && it->blocksRaycasts && it->Holds(p)) return &*it;
   return nullptr;
 }
 

@@ -10,7 +10,8 @@
 //
 // Pointer routing (UiEventSystem, in the systems' BeginFrame after Input's): the pointer is the
 // first touch (the mouse's left button on the desktop, see Input). When it goes down:
-//   1. the hit is the topmost raycast-target element whose screen rectangle holds the point,
+//   1. the hit is the topmost raycast-target element whose screen rectangle (cut to its clip, see
+//      RectClip) holds the point,
 //      skipping elements below a canvas group with blocksRaycasts false; when no UI element is
 //      hit, the world raycaster (if set) is asked for a 3D object;
 //   2. the down goes to the nearest object, from the hit up through its ancestors, that has a live
@@ -45,6 +46,11 @@ struct UiDrawItem {
   glm::vec2 scale{1.0f};      // pixels per canvas unit at the element (font sizes, borders)
   glm::vec4 color{1.0f};      // the graphic's colour with alpha = its opacity through the groups
   bool blocksRaycasts = true;  // false when a canvas group above lets the pointer through
+  bool clipped = false;        // a RectClip on the element's object or above cuts it to `clip`
+  UiArea clip;                 // pixels, when clipped
+
+  // Whether the element shows at the point: inside its rectangle and its clip.
+  bool Holds(glm::vec2 screenPoint) const { return screenRect.Contains(screenPoint) && (!clipped || clip.Contains(screenPoint)); }
 };
 
 // The live UI elements of the world in draw order. Items point at components: they are valid until
@@ -63,7 +69,11 @@ class UiDrawList {
     int order;
   };
   void FindBatches(SceneObject& o);
-  void Emit(SceneObject& o, const Batch& batch, float alpha, bool blocks, bool batchRoot);
+  struct Clip {
+    bool on = false;
+    UiArea area;
+  };
+  void Emit(SceneObject& o, const Batch& batch, float alpha, bool blocks, Clip clip, bool batchRoot);
   std::vector<Batch> batches_;
   std::vector<UiDrawItem> items_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/event_system.hpp"
 
@@ -115,6 +117,13 @@ bool UiRect::ScreenToLocal(glm::vec2 screenPoint, glm::vec2& outLocal) const {
   if (f.scale.x == 0.0f || f.scale.y == 0.0f) return false;
   outLocal = (screenPoint - f.origin) / f.scale;
   return true;
+}
+
+void UiRect::Created() {
+  if (!object() || object()->GetComponent<UiRect>() == this) return;
+  std::string path = object()->name();
+  for (const SceneObject* p = object()->parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  Log::Error("UI: \"" + Log::Outside(path) + "\" has a second rectangle; only the first one lays it out");
 }
 
 bool UiRect::ContainsScreenPoint(glm::vec2 screenPoint) const { return screenRect().Contains(screenPoint); }

@@ -70,7 +70,16 @@ class UiRect final : public Component {
 
   // The rectangle this one is laid out in, or null for a root canvas or a rectangle under no canvas.
   UiRect* parentRect() const;
+
+ protected:
+  // An object has one rectangle: a second one would be laid out but never looked up, so whatever
+  // it was meant to size silently keeps the first one's size. Reported as an error.
+  void Created() override;
 };
+
+// Cuts what is drawn on this object and below it to this object's rectangle (on screen): parts
+// outside are neither drawn nor hit by the pointer. Clips nest (their intersection holds).
+class RectClip final : public Component {};
 
 // Converts a screen point (pixels) into `rect`'s local coordinates (origin at its pivot). The
 // screen-space canvases need no camera. False when the rectangle is scaled to nothing.

@@ -1,6 +1,6 @@
 #pragma once
 // The screen-space UI: canvases with sorting orders, rectangles laid out by anchors and pivots,
-// canvas groups, images, text, buttons and toggles, and the event system that routes pointer
+// canvas groups, clip rectangles, images, text, buttons and toggles, and the event system that routes pointer
 // presses to them (or, past them, to 3D objects through a world raycaster).
 //
 // Nothing here draws: a renderer reads UiEventSystem::BuildDrawList() (or builds its own

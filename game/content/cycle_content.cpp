@@ -41,12 +41,16 @@ using eng::SceneObject;
 constexpr glm::vec4 kOrange{0.95f, 0.65f, 0.2f, 1.0f};
 constexpr glm::vec4 kGreen{0.3f, 0.75f, 0.35f, 1.0f};
 constexpr glm::vec4 kPanel{0.1f, 0.1f, 0.15f, 0.9f};
+// Opaque, so the scenery never runs through the amounts.
+constexpr glm::vec4 kSlotBack{0.24f, 0.3f, 0.4f, 1.0f};
 
 using ui_content::Label;
 using ui_content::Place;
 
+// Makes the object's rectangle fill its parent (the rectangle it has, or a new one).
 void Fill(SceneObject& o) {
-  auto* rect = o.AddComponent<eng::UiRect>();
+  auto* rect = o.GetComponent<eng::UiRect>();
+  if (!rect) rect = o.AddComponent<eng::UiRect>();
   rect->anchorMin = {0.0f, 0.0f};
   rect->anchorMax = {1.0f, 1.0f};
   rect->sizeDelta = {0.0f, 0.0f};
@@ -79,7 +83,7 @@ W* WindowOf(SceneObject& group) {
 // A currency's amount with its "+" top-up button.
 void CurrencySlot(SceneObject& parent, const char* name, CurrencyType type, glm::vec2 anchor, glm::vec2 position,
                   const char* caption, glm::vec4 color) {
-  eng::Image* back = Panel(parent, name, anchor, position, glm::vec2(320.0f, 90.0f), glm::vec4(0.0f, 0.0f, 0.0f, 0.45f));
+  eng::Image* back = Panel(parent, name, anchor, position, glm::vec2(320.0f, 90.0f), kSlotBack);
   SceneObject& slot = *back->object();
   Label(slot, "Caption", glm::vec2(0.0f, 0.5f), glm::vec2(55.0f, 0.0f), glm::vec2(100.0f, 80.0f), caption, 34)->color = color;
   eng::Text* amount = Label(slot, "Amount", glm::vec2(0.5f), glm::vec2(0.0f, 0.0f), glm::vec2(160.0f, 80.0f),
@@ -160,7 +164,8 @@ void AddUpgradeContent(UpgradePlaneWnd& window) {
   AddUpgradeButton(w, UpgradeType::Slingshot, "弹弓", -350.0f);
   AddUpgradeButton(w, UpgradeType::Engine, "引擎", 0.0f);
   AddUpgradeButton(w, UpgradeType::Income, "收入", 350.0f);
-  eng::Text* income = Label(w, "InComeText", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 880.0f), glm::vec2(600.0f, 130.0f),
+  // Below the start-fly button: above the buttons it would sit on the plane.
+  eng::Text* income = Label(w, "InComeText", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 95.0f), glm::vec2(600.0f, 130.0f),
                             "收入倍数\n1.1×", 44);
   income->object()->AddComponent<InComeText>()->incomeText = income;
 }
@@ -239,12 +244,27 @@ eng::Button* AddMenuWindowContent(SceneObject& w) {
   Label(w, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -420.0f), glm::vec2(1000.0f, 200.0f), "弹弓飞机", 120);
   Label(w, "Subtitle", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -570.0f), glm::vec2(1000.0f, 90.0f),
         "拉开弹弓, 飞得更远, 赚取金币升级", 42);
-  eng::Text* coins = Label(w, "CoinText", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -720.0f), glm::vec2(700.0f, 80.0f),
-                           "金币 " + std::to_string(CurrencyMgr::GetCurrency(CurrencyType::Coin)), 44);
-  coins->color = glm::vec4(1.0f, 0.9f, 0.3f, 1.0f);
+  // "金币 1000": the caption, and the amount as a currency label that follows the store.
+  SceneObject* coinLine = SceneObject::Create("CoinLine", &w);
+  Place(*coinLine, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -720.0f), glm::vec2(700.0f, 80.0f));
+  eng::Text* coinCaption = Label(*coinLine, "Caption", glm::vec2(0.5f), glm::vec2(-176.0f, 0.0f), glm::vec2(340.0f, 80.0f),
+                                 "金币", 44);
+  coinCaption->alignment = eng::TextAlignment::Right;
+  coinCaption->color = glm::vec4(1.0f, 0.9f, 0.3f, 1.0f);
+  eng::Text* coins = Label(*coinLine, "CoinText", glm::vec2(0.5f), glm::vec2(176.0f, 0.0f), glm::vec2(340.0f, 80.0f),
+                           std::to_string(CurrencyMgr::GetCurrency(CurrencyType::Coin)), 44);
+  coins->alignment = eng::TextAlignment::Left;
+  coins->color = coinCaption->color;
+#ifdef GLIDER_HAS_CURRENCY_TEXT
+  auto* shownCoins = coins->object()->AddComponent<CurrencyText>();
+  shownCoins->text = coins;
+  shownCoins->type = CurrencyType::Coin;
+  shownCoins->updateType = TextUpdateType::Instant;
+#endif
   eng::Button* start = MakeButton(w, kMenuStartButtonName, glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 620.0f),
                                   glm::vec2(600.0f, 180.0f), "开始游戏", 64);
-  // The shine: a light bar sweeping across the start button, clipped by nothing (a toy look).
+  // The shine: a light bar sweeping across the start button, cut to the button.
+  start->object()->AddComponent<eng::RectClip>();
   eng::Image* shine = Panel(*start->object(), "Shine", glm::vec2(0.0f, 0.5f), glm::vec2(-40.0f, 0.0f),
                             glm::vec2(40.0f, 170.0f), glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
   shine->raycastTarget = false;
@@ -330,8 +350,10 @@ void BuildFinishLine(SceneObject& plane) {
   canvas->sortingOrder = 140;
   canvas->referenceSize = glm::vec2(1080.0f, 1920.0f);
   canvas->matchHeight = 0.5f;
-  eng::Text* label = Label(*canvasObject, kFinishLabelName, glm::vec2(0.0f, 0.0f), glm::vec2(0.0f), glm::vec2(420.0f, 70.0f),
-                           "", 36);
+  // Twice as wide as the longest label: its centre is kept a quarter of the width from the screen's
+  // edges, so the text, centred in it, stays whole on screen.
+  eng::Text* label = Label(*canvasObject, kFinishLabelName, glm::vec2(0.0f, 0.0f), glm::vec2(0.0f),
+                           glm::vec2(kFinishLabelWidth, 70.0f), "", 36);
   label->color = glm::vec4(1.0f, 1.0f, 0.6f, 1.0f);
   // The label follows the stripe on the ground, which the chase camera sees on the way in; the
   // banner's height is above the top of the screen for a low flight, where it would sit on the bars.

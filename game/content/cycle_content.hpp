@@ -17,6 +17,8 @@ inline constexpr const char* kFinishLabelName = "FinishLabel";
 // Metres along +z from the world origin (the distance is measured from there): a level-1 flight
 // goes some 145 m; the engine at level 4 with a few slingshot levels reaches it.
 inline constexpr float kFinishDistance = 175.0f;
+// The finish label's rectangle width (canvas units, 1080 wide): twice "距离终点: 1999.99米" at its size.
+inline constexpr float kFinishLabelWidth = 840.0f;
 // The treasure overlay draws above the window groups (0, 200) and the loading window's
 // neighbours, below the prompt dialogs (1000).
 inline constexpr int kTreasureSortingOrder = 300;

@@ -4,7 +4,8 @@
 //   GameEntry                      GameEntry; the root the page keeps across the scene change (mysdk)
 //   ├ Canvas                       Canvas, UIComponent
 //   │ ├ AdvisePage                 pag_Advise: looks 0 generic, 1 VIVO, 2 HUAWEI, then the official
-//   │ │                            images, the advisory lines and the age markers "8", "12", "16"
+//   │ │                            images (the vendor's name), the wait line, the advisory lines and
+//   │ │                            the age markers "8", "12", "16"
 //   │ ├ ProtocolPage               pag_Protocol: Mask (rt_mask) > Content (rt_content) > texts,
 //   │ │                            Buttons (pag_btn: BtnOk, BtnNo), BtnClose
 //   │ └ HwLoginPage                pag_hwlogin: BtnEnter, BtnExit
@@ -32,6 +33,7 @@
 #include "game/platform/ui_component.hpp"
 #include "game/platform/vivo_sdk_component.hpp"
 #include "game/platform/xiaomi_sdk_component.hpp"
+#include "game/screens/shine_image.hpp"
 
 namespace {
 
@@ -40,6 +42,7 @@ using eng::SceneObject;
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 kInk{0.15f, 0.15f, 0.18f, 1.0f};
 constexpr glm::vec4 kAccent{0.95f, 0.55f, 0.15f, 1.0f};
+constexpr glm::vec4 kPaper{0.98f, 0.97f, 0.94f, 1.0f};
 
 constexpr const char* kAdviceText =
     "健康游戏忠告\n抵制不良游戏，拒绝盗版游戏。\n注意自我保护，谨防受骗上当。\n适度游戏益脑，沉迷游戏伤身。\n"
@@ -111,9 +114,10 @@ eng::Button* ButtonObject(const std::string& name, SceneObject* parent, glm::vec
 SceneObject* BuildAdvisePage(SceneObject* canvas, ORV::UIComponent& page) {
   SceneObject* advise = SceneObject::Create("AdvisePage", canvas);
   Fill(*advise);
-  Panel("Look", advise, {0.98f, 0.97f, 0.94f, 1.0f});
-  Panel("VivoLook", advise, {0.90f, 0.94f, 1.0f, 1.0f})->SetActive(false);
-  Panel("HuaweiLook", advise, {1.0f, 0.92f, 0.92f, 1.0f})->SetActive(false);
+  // One clean paper for every channel: the vendor shows by its name, not by a tinted page.
+  Panel("Look", advise, kPaper);
+  Panel("VivoLook", advise, kPaper)->SetActive(false);
+  Panel("HuaweiLook", advise, kPaper)->SetActive(false);
 
   struct Official {
     const char* name;
@@ -124,12 +128,25 @@ SceneObject* BuildAdvisePage(SceneObject* canvas, ORV::UIComponent& page) {
                             Official{"xiaomiImage", "XiaoMi"}}) {
     SceneObject* image = SceneObject::Create(o.name, advise);
     Place(*image, {0.5f, 0.78f}, {480.0f, 200.0f});
-    image->AddComponent<eng::Image>()->color = kWhite;
+    image->AddComponent<eng::Image>()->color = {1.0f, 1.0f, 1.0f, 0.0f};  // the name alone, no box
     SceneObject* caption = SceneObject::Create("Caption", image);
     Fill(*caption);
     Label(*caption, o.caption, 64, eng::TextAlignment::Center);
     image->SetActive(false);
   }
+
+  // The wait for the store's services and the game: a bar running along a thin line.
+  SceneObject* line = SceneObject::Create("WaitLine", advise);
+  Place(*line, {0.5f, 0.7f}, {480.0f, 10.0f});
+  line->AddComponent<eng::Image>()->color = {0.85f, 0.84f, 0.8f, 1.0f};
+  line->AddComponent<eng::RectClip>();
+  SceneObject* bar = SceneObject::Create("Bar", line);
+  eng::UiRect* barRect = Place(*bar, {0.0f, 0.5f}, {120.0f, 10.0f});
+  barRect->anchoredPosition.x = -60.0f;
+  bar->AddComponent<eng::Image>()->color = kAccent;
+  auto* run = bar->AddComponent<ShineImage>();
+  run->distanceToRight = 600.0f;
+  run->speed = 400.0f;
 
   TextObject("Advice", advise, {0.5f, 0.5f}, {900.0f, 420.0f}, kAdviceText, 40);
 
@@ -246,9 +263,10 @@ eng::Text* BuildPrivacySheet(SceneObject* page, eng::Button** ok, eng::Button** 
   SceneObject* text = SceneObject::Create("Text", content);
   Fill(*text);
   eng::Text* privacy = Label(*text, kPrivacyText, 34, eng::TextAlignment::TopLeft);
-  *ok = ButtonObject("ysok", page, {0.72f, 0.14f}, "同意");
-  *no = ButtonObject("ysno", page, {0.28f, 0.14f}, "不同意");
-  *know = ButtonObject("ysknow", page, {0.5f, 0.14f}, "知道了");
+  // Some 50 units above the sheet's bottom edge (at 0.109 of the page).
+  *ok = ButtonObject("ysok", page, {0.72f, 0.165f}, "同意");
+  *no = ButtonObject("ysno", page, {0.28f, 0.165f}, "不同意");
+  *know = ButtonObject("ysknow", page, {0.5f, 0.165f}, "知道了");
   (*know)->object()->SetActive(false);
   return privacy;
 }

@@ -28,7 +28,8 @@ glm::vec2 FinishText::Clamp(glm::vec2 p, glm::vec2 size, float edge) {
 void FinishText::FirstFrame() {
   mainCamera = eng::Camera::Main();
   const eng::UiRect* rect = uiText ? uiText->GetComponent<eng::UiRect>() : nullptr;
-  edgeBuffer = rect ? rect->size().x * 0.25f : 0.0f;
+  // In screen pixels, as the point it limits: the canvas scales its units to the screen.
+  edgeBuffer = rect ? rect->screenRect().width() * 0.25f : 0.0f;
 }
 
 void FinishText::Frame() {

@@ -12,7 +12,7 @@ class FinishText : public eng::Behaviour {
   eng::Ref<eng::Text> uiText;
   eng::Ref<eng::SceneObject> player;  // the plane
   eng::Ref<eng::Camera> mainCamera;   // the scene's main camera, from the first frame
-  float edgeBuffer = 0.0f;            // 0.25 x the label's width, from the first frame
+  float edgeBuffer = 0.0f;            // 0.25 x the label's width on screen (pixels), from the first frame
 
   static std::string Label(float distance);
   // The same label written into `out`, reusing its buffer.

@@ -1,5 +1,6 @@
 #include "game/ui/scenario_mgr.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -24,6 +25,10 @@ struct SwitchScope {
   bool* switching;
 };
 }  // namespace
+
+float ScenarioMgr::ShownProgress(float time, float loadProgress) {
+  return std::clamp(std::min(time / kLeastTime, loadProgress), 0.0f, 1.0f);
+}
 
 bool ScenarioMgr::IsSwitching() const {
   return switching_ || (loadingWnd && loadingWnd->object() && loadingWnd->object()->activeSelf());
@@ -72,9 +77,11 @@ eng::Routine ScenarioMgr::LoadScenario(ScenarioEnum _scenarioEnum,
 
   EventMgr::CallEvent(EventIDEnum::BeforeScenarioLoad);
   const std::shared_ptr<eng::SceneLoad> load = world.LoadSceneAsync(buildIndex);
-  // The shown progress follows frame time, not the load, and stays up until it passes 0.2.
-  while (!load->superseded() && (!load->isDone() || time <= 0.2f)) {
-    if (loadingWnd) loadingWnd->Refresh(time);
+  // The window stays until the load is done and `time` (50 points a second of frame time) has
+  // passed 0.2. The percentage shown runs over that least stay, held back by the load's own
+  // progress: a quick load counts through to 100 instead of flashing a few percent.
+  while (!load->superseded() && (!load->isDone() || time <= kLeastTime)) {
+    if (loadingWnd) loadingWnd->Refresh(ShownProgress(time, load->isDone() ? 1.0f : load->progress()));
     time += eng::DeltaTime() * 0.5f;
     co_await eng::NextFrame{};
   }
@@ -85,6 +92,7 @@ eng::Routine ScenarioMgr::LoadScenario(ScenarioEnum _scenarioEnum,
     if (loadingWnd) loadingWnd->OnHide();
     co_return;
   }
+  if (loadingWnd) loadingWnd->Refresh(1.0f);  // done: the hide animation shows it
 
   EventMgr::CallEvent(EventIDEnum::AfterScenarioLoad);
   switch (_scenarioEnum) {

@@ -4,8 +4,9 @@
 //   ScenarioMgr::Instance()->SwitchScenario(ScenarioEnum::Scene, nullptr, nullptr);
 //
 // raises TransportStart, shows the loading window and waits for its open animation, raises
-// BeforeScenarioLoad and loads the target scene asynchronously while the window counts up 50
-// percentage points per second of frame time (at least 0.4 s), raises AfterScenarioLoad, shows the
+// BeforeScenarioLoad and loads the target scene asynchronously while the window counts from 0 to
+// 100 % over its least stay of 0.4 s (held back by the load's own progress when that is slower),
+// raises AfterScenarioLoad, shows the
 // scenario's window group and hides the other, runs the after-load callback and hides the window.
 // The manager survives scene loads, so its routine goes on across the scene replacement.
 //
@@ -33,7 +34,11 @@ class ScenarioMgr : public SingletonMono<ScenarioMgr> {
   bool StartLoadTargetScene = false;                   // the loading window's open animation ended
   bool StartUnLoadLoadingScene = false;                // the loading window's hide animation ended
   eng::Ref<LoadingWnd> loadingWnd;                     // made on the first switch
-  float time = 0.0f;                                   // displayed progress of the current switch
+  float time = 0.0f;  // the switch's clock: 0.5 a second of frame time; the window stays past kLeastTime
+  static constexpr float kLeastTime = 0.2f;
+
+  // The fraction the loading window shows at `time` with the load at `loadProgress` (1 when done).
+  static float ShownProgress(float time, float loadProgress);
 
   // Starts LoadScenario on the manager. Both callbacks may be empty.
   void SwitchScenario(ScenarioEnum _scenarioEnum, std::function<void()> _actionBeforeUnloadCurrentScene,

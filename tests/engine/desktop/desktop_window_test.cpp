@@ -369,6 +369,48 @@ TEST_F(DesktopTest, UiIsDrawnInBatchesOfOneProgramKeepingOverlapsInOrder) {
   world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
 }
 
+// A clip rectangle cuts the images and texts below it at its edge: a bar sliding past a button's
+// end stops there, a disc half outside shows its inside half, a text runs out at the edge.
+TEST_F(DesktopTest, AClipRectangleCutsWhatIsDrawnBelowItAtItsEdge) {
+  auto window = DesktopWindow::Open(world(), {});
+  ASSERT_TRUE(window) << LogText();
+  GlRenderer* gl = InstallRenderer(*window);
+  ASSERT_TRUE(gl) << LogText();
+  const glm::vec3 black(0.0f), orange(0.95f, 0.65f, 0.2f), white(1.0f);
+  BuildScene([&](eng::Scene&) {
+    SceneObject::Create("Camera")->AddComponent<eng::Camera>()->background = glm::vec4(0, 0, 0, 1);
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::UiRect>();
+    SceneObject* button = UiBox("Button", canvas, {200, 200}, {400, 200});
+    button->AddComponent<eng::Image>()->color = glm::vec4(orange, 1);
+    button->AddComponent<eng::RectClip>();
+    UiBox("Shine", button, {360, 20}, {100, 160})->AddComponent<eng::Image>()->color = glm::vec4(white, 1);
+    auto* disc = UiBox("Disc", button, {-60, 40}, {120, 120})->AddComponent<eng::Image>();
+    disc->color = glm::vec4(white, 1);
+    disc->sprite = eng::kSpriteCircle;
+    auto* text = UiBox("Text", button, {300, 500}, {400, 100})->AddComponent<eng::Text>();
+    text->text = "XXXX";  // wholly above the button: cut away
+    text->fontSize = 80;
+    text->color = glm::vec4(white, 1);
+  });
+  gl->CaptureNextFrame();
+  Tick();
+  const eng::Screenshot& shot = gl->lastCapture();
+  ASSERT_FALSE(shot.empty());
+  const glm::ivec2 logical(1080, 1920);
+  EXPECT_LE(Diff(shot.AtScreenPoint({580, 300}, logical), white), 3);   // the shine inside the button
+  EXPECT_LE(Diff(shot.AtScreenPoint({630, 300}, logical), black), 3);   // and not past its end
+  EXPECT_LE(Diff(shot.AtScreenPoint({220, 300}, logical), white), 3);   // the disc's inside half
+  EXPECT_LE(Diff(shot.AtScreenPoint({180, 300}, logical), black), 3);   // its outside half cut
+  EXPECT_LE(Diff(shot.AtScreenPoint({400, 300}, logical), orange), 3);  // the button itself
+  int lit = 0;
+  for (int x = 500; x < 900; x += 4)
+    for (int y = 700; y < 800; y += 4) lit += Diff(shot.AtScreenPoint({x, y}, logical), black) > 3;
+  EXPECT_EQ(lit, 0);  // the text outside the clip left no pixel
+  world().GetSystem<eng::RenderSystem>().SetRenderer(nullptr);
+}
+
 TEST_F(DesktopTest, TheGlyphCacheLaysTextOutAndDrawsEachCharacterOnce) {
   auto window = DesktopWindow::Open(world(), {});
   ASSERT_TRUE(window) << LogText();

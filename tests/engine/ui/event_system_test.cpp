@@ -228,4 +228,56 @@ TEST_F(UiEventTest, CopiesOfControlsKeepSettingsButNotListeners) {
   EXPECT_EQ(calls, 0);
 }
 
+// A clip rectangle cuts what lies below it, for the pointer and the drawing alike: the part of a
+// child outside the clip is not hit (what is under it is), a child wholly outside is not listed,
+// and nested clips hold their intersection.
+TEST_F(UiEventTest, AClipCutsItsChildrenForTheDrawListAndThePointer) {
+  BuildScene([](eng::Scene&) {
+    SceneObject* c = MakeCanvas("C", 0);
+    Box("Under", c, {0, 0}, {1000, 1000});
+    SceneObject* clip = Box("Clip", c, {100, 100}, {200, 200});
+    clip->AddComponent<eng::RectClip>();
+    clip->GetComponent<eng::Image>()->raycastTarget = false;
+    Box("Bar", clip, {150, 50}, {100, 100});    // 250..350 x 150..250: half out of the clip
+    Box("Away", clip, {400, 0}, {50, 50});      // wholly outside
+    SceneObject* inner = Box("Inner", clip, {-50, 150}, {100, 100}, false);  // 50..150 x 250..350
+    inner->AddComponent<eng::RectClip>();
+    Box("Deep", inner, {0, 0}, {100, 100});
+  });
+  EXPECT_EQ(Top({275, 200}), "Bar");
+  EXPECT_EQ(Top({325, 200}), "Under");  // the bar goes on there, cut away
+  EXPECT_EQ(Top({120, 280}), "Deep");   // inside both clips
+  EXPECT_EQ(Top({75, 280}), "Under");   // inside the inner clip only
+
+  const eng::UiDrawList& list = ui().BuildDrawList();
+  std::vector<std::string> names;
+  for (const eng::UiDrawItem& item : list.items()) {
+    names.push_back(item.graphic->object()->name());
+    if (names.back() == "Bar") {
+      EXPECT_TRUE(item.clipped);
+      EXPECT_EQ(item.clip.min, glm::vec2(100, 100));
+      EXPECT_EQ(item.clip.max, glm::vec2(300, 300));
+    }
+    if (names.back() == "Deep") {
+      EXPECT_EQ(item.clip.min, glm::vec2(100, 250));
+      EXPECT_EQ(item.clip.max, glm::vec2(150, 300));
+    }
+    if (names.back() == "Under") EXPECT_FALSE(item.clipped);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Under", "Clip", "Bar", "Deep"}));
+}
+
+// A second rectangle on one object is never looked up, so whatever it was to size keeps the first
+// one's size: the engine says so, naming the object.
+TEST_F(UiEventTest, ASecondRectangleOnAnObjectIsAnErrorNamingIt) {
+  BuildScene([](eng::Scene&) {
+    SceneObject* c = MakeCanvas("C", 0);
+    SceneObject* panel = Box("Panel", c, {0, 0}, {0, 0});
+    panel->AddComponent<eng::UiRect>();
+    Box("Fine", c, {0, 0}, {10, 10});
+  });
+  EXPECT_EQ(log().Count(eng::LogLevel::Error, "UI: \"C/Panel\" has a second rectangle; only the first one lays it out"), 1);
+  EXPECT_EQ(log().texts(eng::LogLevel::Error).size(), 1u);  // the objects with one rectangle are fine
+}
+
 }  // namespace

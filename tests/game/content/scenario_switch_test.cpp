@@ -96,11 +96,13 @@ TEST_F(ScenarioSwitchTest, MenuToPlayToMenuToPlayThroughTheLoadingWindow) {
   EXPECT_FALSE(Shown("LevelSelectedWnd"));
   EXPECT_EQ(Object("MenuGroup")->scene(), &world().survivorScene());
 
-  // Loaded within a frame, so the window shows only the first fifth of the count.
+  // Loaded within a frame, the window still counts through: from 0 to 100 in rising steps, every
+  // step shown, 100 kept while it fades out.
   const Lines shown = Switch(ScenarioEnum::Scene);
-  ASSERT_FALSE(shown.empty());
+  ASSERT_GE(shown.size(), 5u);
   EXPECT_EQ(shown.front(), "0%");
-  for (const std::string& s : shown) EXPECT_LE(std::stoi(s), 20) << s;
+  EXPECT_EQ(shown.back(), "100%");
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(std::stoi(shown[i]), std::stoi(shown[i - 1])) << shown[i];
   EXPECT_EQ(journal->lines, (Lines{"TransportStart:Menu", "BeforeScenarioLoad:Menu", "AfterScenarioLoad:Game"}));
   EXPECT_EQ(world().activeScene().buildIndex(), 2);
   ExpectPlayWindows();

@@ -131,9 +131,10 @@ TEST_F(ScenarioTest, SwitchRaisesItsEventsInOrderAroundTheLoadAndSwitchesTheGrou
   EXPECT_TRUE(mgr()->StartLoadTargetScene);
   EXPECT_EQ(events.back(), "BeforeScenarioLoad");
 
-  // Loaded in one frame, the window still stays until the shown progress passes 0.2.
+  // Loaded in one frame, the window still stays until its clock passes 0.2 (0.0625 a frame here),
+  // and the percentage runs over that stay to 100, shown while the window hides.
   const Lines shown = RunSwitch();
-  EXPECT_EQ(shown, (Lines{"0%", "6%", "12%", "18%"}));
+  EXPECT_EQ(shown, (Lines{"0%", "31%", "62%", "93%", "100%"}));
   EXPECT_EQ(events, (Lines{"TransportStart", "before", "BeforeScenarioLoad", "AfterScenarioLoad", "after"}));
   EXPECT_EQ(world().activeScene().name(), "Game");
   EXPECT_TRUE(inGameShownAfterLoad);
@@ -152,12 +153,22 @@ TEST_F(ScenarioTest, SwitchRaisesItsEventsInOrderAroundTheLoadAndSwitchesTheGrou
   EXPECT_EQ(world().activeScene().roots().size(), 0u);  // the newcomer group is gone
 }
 
-TEST_F(ScenarioTest, SlowLoadCountsUpToOneHundredAndThenKeepsTheText) {
+TEST_F(ScenarioTest, SlowLoadShowsTheLoadsOwnProgressAndOneHundredOnlyWhenDone) {
   world().SetSceneLoadFrames(40);  // 5 s at this frame time
   mgr()->SwitchScenario(ScenarioEnum::Scene, nullptr, nullptr);
-  const Lines shown = RunSwitch();
-  ASSERT_GE(shown.size(), 3u);
-  EXPECT_EQ(shown[shown.size() - 2], "93%");
+  Lines shown;
+  bool hundredBeforeDone = false;
+  for (int i = 0; i < 400 && mgr()->IsSwitching(); ++i) {
+    if (eng::Text* t = progressText(); t && (shown.empty() || shown.back() != t->text)) {
+      shown.push_back(t->text);
+      hundredBeforeDone = hundredBeforeDone || (t->text == "100%" && world().activeScene().name() != "Game");
+    }
+    Tick(1, kFrame);
+  }
+  ASSERT_GE(shown.size(), 10u);
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(std::stoi(shown[i]), std::stoi(shown[i - 1])) << shown[i];
+  EXPECT_FALSE(hundredBeforeDone);
+  EXPECT_EQ(shown[shown.size() - 2], "87%");  // the engine's load reports 0.9 x its frames until done
   EXPECT_EQ(shown.back(), "100%");
   EXPECT_EQ(world().activeScene().name(), "Game");
   EXPECT_EQ(events.back(), "AfterScenarioLoad");
