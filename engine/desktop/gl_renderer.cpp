@@ -547,6 +547,13 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
     captureNext_ = false;
     Capture(vx, vy, vw, vh);
   }
+  if (overlaySource_) overlay_ = overlaySource_();
+  if (!overlay_.empty() && vw > 0 && vh > 0) {
+    DrawOverlay(view, static_cast<float>(vh) / static_cast<float>(std::max(view.height, 1)));
+    gl_.BindVertexArray(0);
+    gl_.UseProgram(0);
+    CheckErrors();
+  }
   SDL_GL_SwapWindow(window_);
 
   if (view.frame % kSweepEvery == 0) {
@@ -911,6 +918,40 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
     if (max.x <= min.x || max.y <= min.y) continue;
     AddQuad(min, max, item.color, shape, pixelsPerUnit);
   }
+  DrawUiBatches(view);
+  stats_.uiDrawCalls = uiBatches_.size();
+}
+
+void GlRenderer::DrawOverlay(const FrameView& view, float pixelsPerUnit) {
+  if (!glyphs_ || !glyphs_->ok() || pixelsPerUnit <= 0.0f) return;
+  // In drawable pixels, whatever the window's size: a small line that stays readable.
+  constexpr int kSize = 15;
+  constexpr float kMargin = 6.0f, kPad = 4.0f;
+  const glm::ivec2 block = glyphs_->Layout(overlay_, kSize, 100000, TextLineAlign::Left, glyphQuads_);
+  if (glyphQuads_.empty()) return;
+  uiVertices_.clear();
+  uiPieces_.clear();
+  uiBatches_.clear();
+  const float unit = 1.0f / pixelsPerUnit;
+  const glm::vec2 extent(static_cast<float>(block.x) * unit, static_cast<float>(block.y) * unit);
+  const float left = (kMargin + kPad) * unit;
+  const float top = static_cast<float>(view.height) - (kMargin + kPad) * unit;
+  AddQuad({left - kPad * unit, top - extent.y - kPad * unit}, {left + extent.x + kPad * unit, top + kPad * unit},
+          glm::vec4(0.0f, 0.0f, 0.0f, 0.6f), 0, pixelsPerUnit);
+  for (const GlyphAtlas::Quad& q : glyphQuads_) {
+    const float x0 = left + q.min.x * unit, x1 = left + q.max.x * unit;
+    const float y0 = top - q.max.y * unit, y1 = top - q.min.y * unit;
+    const UiVertex a{x0, y1, q.uvMin.x, q.uvMin.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    const UiVertex b{x1, y1, q.uvMax.x, q.uvMin.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    const UiVertex d{x1, y0, q.uvMax.x, q.uvMax.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    const UiVertex e{x0, y0, q.uvMin.x, q.uvMax.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+  }
+  AddPiece(kUiGlyph, 6 * glyphQuads_.size());
+  DrawUiBatches(view);
+}
+
+void GlRenderer::DrawUiBatches(const FrameView& view) {
   if (uiBatches_.empty()) return;
   // Batch by batch, each batch's items in the order they came.
   std::size_t next = 0;
@@ -949,7 +990,6 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
     gl_.UseProgram(uiPrograms_[b.program].id);
     gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
   }
-  stats_.uiDrawCalls = uiBatches_.size();
   gl_.Disable(GL_BLEND);
 }
 
