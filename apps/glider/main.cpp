@@ -424,6 +424,9 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   bool windowOpened = true;  // false: the reason is logged already
+  // A recording that stopped before its end line stops the scripted player midway: its verdict
+  // says nothing about the replay.
+  const bool judgePilot = !player || !player->withoutEnd();
   {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
@@ -469,7 +472,7 @@ int main(int argc, char** argv) {
       for (const std::string& name : moments.Missing())
         if (windowOpened) eng::Log::Warning("glider: no screenshot \"" + name + "\": the run did not reach it");
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
-      if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
+      if (exitCode == 0 && pilot && judgePilot) exitCode = pilot->succeeded() ? 0 : 1;
 #endif
     } else {
       // Without a window the loop still keeps real time: the host answers and the servers reply on
@@ -510,7 +513,7 @@ int main(int argc, char** argv) {
         });
       }
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
-      if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
+      if (pilot && judgePilot) exitCode = pilot->succeeded() ? 0 : 1;
     }
     if (player && windowOpened) {
       const bool cutShort = (frames != 0 && world.frameCount() >= static_cast<std::uint64_t>(frames)) ||
@@ -524,7 +527,7 @@ int main(int argc, char** argv) {
     if (recorder) recorder->Finish(world);
     // A replay that diverged has said where; the scripted player's verdict would only repeat it.
     const bool diverged = player && !player->divergence().empty();
-    if (pilot && !pilot->succeeded() && windowOpened && !diverged) {
+    if (pilot && judgePilot && !pilot->succeeded() && windowOpened && !diverged) {
       if (pilot->finished())
         eng::Log::Error("glider: the scripted flight failed: " + pilot->failure());
       else
