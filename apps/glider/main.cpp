@@ -155,7 +155,7 @@ class ReplayPacing final : public eng::FramePacing {
   }
   void BeforeFrame() override { player_.BeforeFrame(world_); }
   std::string Title() override { return "Glider " + player_.Status(world_); }
-  std::string Overlay() override { return player_.Status(world_); }
+  std::string Overlay() override { return player_.Overlay(world_); }
   bool HoldWhenDone() override {
     // Only the end of the recording holds: a divergence, or the game quitting before, ends the run.
     if (!holdAtEnd_ || !player_.divergence().empty() || world_.frameCount() != player_.endFrame()) return false;

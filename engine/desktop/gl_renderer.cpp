@@ -548,8 +548,8 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
     Capture(vx, vy, vw, vh);
   }
   if (overlaySource_) overlay_ = overlaySource_();
-  if (!overlay_.empty() && vw > 0 && vh > 0) {
-    DrawOverlay(view, static_cast<float>(vh) / static_cast<float>(std::max(view.height, 1)));
+  if (!overlay_.empty() && drawable.x > 0 && drawable.y > 0) {
+    DrawOverlay(drawable);
     gl_.BindVertexArray(0);
     gl_.UseProgram(0);
     CheckErrors();
@@ -918,29 +918,32 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
     if (max.x <= min.x || max.y <= min.y) continue;
     AddQuad(min, max, item.color, shape, pixelsPerUnit);
   }
-  DrawUiBatches(view);
+  DrawUiBatches({static_cast<float>(view.width), static_cast<float>(view.height)});
   stats_.uiDrawCalls = uiBatches_.size();
 }
 
-void GlRenderer::DrawOverlay(const FrameView& view, float pixelsPerUnit) {
-  if (!glyphs_ || !glyphs_->ok() || pixelsPerUnit <= 0.0f) return;
-  // In drawable pixels, whatever the window's size: a small line that stays readable.
-  constexpr int kSize = 15;
+void GlRenderer::DrawOverlay(glm::ivec2 drawable) {
+  if (!glyphs_ || !glyphs_->ok()) return;
+  // In drawable pixels, whatever the window's size: a small text that stays readable, wrapped in a
+  // narrow window.
+  constexpr int kSize = 14;
   constexpr float kMargin = 6.0f, kPad = 4.0f;
-  const glm::ivec2 block = glyphs_->Layout(overlay_, kSize, 100000, TextLineAlign::Left, glyphQuads_);
+  const int wrap = std::max(drawable.x - static_cast<int>(2.0f * (kMargin + kPad)), 1);
+  const glm::ivec2 block = glyphs_->Layout(overlay_, kSize, wrap, TextLineAlign::Left, glyphQuads_);
   if (glyphQuads_.empty()) return;
+  gl_.Disable(GL_SCISSOR_TEST);
+  gl_.Viewport(0, 0, drawable.x, drawable.y);
   uiVertices_.clear();
   uiPieces_.clear();
   uiBatches_.clear();
-  const float unit = 1.0f / pixelsPerUnit;
-  const glm::vec2 extent(static_cast<float>(block.x) * unit, static_cast<float>(block.y) * unit);
-  const float left = (kMargin + kPad) * unit;
-  const float top = static_cast<float>(view.height) - (kMargin + kPad) * unit;
-  AddQuad({left - kPad * unit, top - extent.y - kPad * unit}, {left + extent.x + kPad * unit, top + kPad * unit},
-          glm::vec4(0.0f, 0.0f, 0.0f, 0.6f), 0, pixelsPerUnit);
+  const glm::vec2 extent(static_cast<float>(block.x), static_cast<float>(block.y));
+  const float left = kMargin + kPad;
+  const float top = static_cast<float>(drawable.y) - (kMargin + kPad);
+  AddQuad({left - kPad, top - extent.y - kPad}, {left + extent.x + kPad, top + kPad}, glm::vec4(0.0f, 0.0f, 0.0f, 0.6f),
+          0, 1.0f);
   for (const GlyphAtlas::Quad& q : glyphQuads_) {
-    const float x0 = left + q.min.x * unit, x1 = left + q.max.x * unit;
-    const float y0 = top - q.max.y * unit, y1 = top - q.min.y * unit;
+    const float x0 = left + q.min.x, x1 = left + q.max.x;
+    const float y0 = top - q.max.y, y1 = top - q.min.y;
     const UiVertex a{x0, y1, q.uvMin.x, q.uvMin.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     const UiVertex b{x1, y1, q.uvMax.x, q.uvMin.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     const UiVertex d{x1, y0, q.uvMax.x, q.uvMax.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
@@ -948,10 +951,10 @@ void GlRenderer::DrawOverlay(const FrameView& view, float pixelsPerUnit) {
     uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
   }
   AddPiece(kUiGlyph, 6 * glyphQuads_.size());
-  DrawUiBatches(view);
+  DrawUiBatches(drawable);
 }
 
-void GlRenderer::DrawUiBatches(const FrameView& view) {
+void GlRenderer::DrawUiBatches(glm::vec2 screen) {
   if (uiBatches_.empty()) return;
   // Batch by batch, each batch's items in the order they came.
   std::size_t next = 0;
@@ -970,8 +973,7 @@ void GlRenderer::DrawUiBatches(const FrameView& view) {
   gl_.Disable(GL_CULL_FACE);
   gl_.Enable(GL_BLEND);
   gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const glm::mat4 projection =
-      glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
+  const glm::mat4 projection = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
   if (projection != uiProjection_) {  // switching programs to set it is not free
     uiProjection_ = projection;
     for (UiProgram& p : uiPrograms_) {

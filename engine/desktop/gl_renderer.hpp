@@ -94,8 +94,8 @@ class GlRenderer final : public Renderer {
   float renderScale() const { return renderScale_; }
 
   // A line of the window's own (a replay's frame, time and speed), asked for as each frame is
-  // drawn and drawn in the top left corner over the game after the frame is read back for a
-  // screenshot: never part of the pictures. Empty text or no source: none.
+  // drawn and drawn in the window's top left corner (over the bars or the game) after the frame is
+  // read back for a screenshot: never part of the pictures. Empty text or no source: none.
   void SetOverlaySource(std::function<std::string()> source) { overlaySource_ = std::move(source); }
   // The text the last frame drawn showed.
   const std::string& overlayText() const { return overlay_; }
@@ -180,9 +180,11 @@ class GlRenderer final : public Renderer {
   void UseMeshProgram(bool grid);
   void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
   void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
-  void DrawOverlay(const FrameView& view, float pixelsPerUnit);
-  // Draws the UI vertices gathered (uiVertices_, uiPieces_, uiBatches_).
-  void DrawUiBatches(const FrameView& view);
+  // Over the whole window, in its drawable pixels.
+  void DrawOverlay(glm::ivec2 drawable);
+  // Draws the UI vertices gathered (uiVertices_, uiPieces_, uiBatches_), on a screen of `screen`
+  // units.
+  void DrawUiBatches(glm::vec2 screen);
   // Append an item's vertices to the frame's UI vertices and give it its batch (AddPiece).
   void AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, int shape, float pixelsPerUnit);
   void AddText(const UiDrawItem& item, float pixelsPerUnit);

@@ -1150,6 +1150,17 @@ bool Player::NextFinished(std::uint64_t* id, HttpAnswer* answer) {
   return false;
 }
 
+std::string Player::Overlay(const World& world) const {
+  char b[160];
+  const char* state = "playing";
+  if (!divergence_.empty()) state = "diverged";
+  else if (finished(world)) state = "paused at the end";
+  else if (controls_.paused) state = "paused";
+  std::snprintf(b, sizeof b, "frame %llu/%llu  %.1f s\nx%g  %s", static_cast<unsigned long long>(world.frameCount()),
+                static_cast<unsigned long long>(endFrame_), world.time(), controls_.speed, state);
+  return b;
+}
+
 std::string Player::Status(const World& world) const {
   char b[160];
   const double speed = controls_.speed;

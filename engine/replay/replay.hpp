@@ -208,6 +208,8 @@ class Player final : public OutsideTap, public InputTap, public HttpTap {
   ReplayControls& controls() { return controls_; }
   // "replay frame 1234/18000  20.6 s  x2  (paused)"; at the end "... (paused at the end)".
   std::string Status(const World& world) const;
+  // The same in two short lines for the window's corner: "frame 1234/18000  20.6 s\nx2  paused".
+  std::string Overlay(const World& world) const;
 
   // The taps.
   bool Replay(std::string_view door, std::string_view question, std::optional<std::string>* answer) override;
