@@ -918,6 +918,7 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
     if (max.x <= min.x || max.y <= min.y) continue;
     AddQuad(min, max, item.color, shape, pixelsPerUnit);
   }
+  if (uiBatches_.empty()) return;
   DrawUiBatches({static_cast<float>(view.width), static_cast<float>(view.height)});
   stats_.uiDrawCalls = uiBatches_.size();
 }
@@ -939,8 +940,16 @@ void GlRenderer::DrawOverlay(glm::ivec2 drawable) {
   const glm::vec2 extent(static_cast<float>(block.x), static_cast<float>(block.y));
   const float left = kMargin + kPad;
   const float top = static_cast<float>(drawable.y) - (kMargin + kPad);
-  AddQuad({left - kPad, top - extent.y - kPad}, {left + extent.x + kPad, top + kPad}, glm::vec4(0.0f, 0.0f, 0.0f, 0.6f),
-          0, 1.0f);
+  {
+    // A dark plate under the text.
+    const float x0 = left - kPad, x1 = left + extent.x + kPad, y0 = top - extent.y - kPad, y1 = top + kPad;
+    const UiVertex a{x0, y0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    const UiVertex b{x1, y0, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    const UiVertex d{x1, y1, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    const UiVertex e{x0, y1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+    AddPiece(kUiFlat, 6);
+  }
   for (const GlyphAtlas::Quad& q : glyphQuads_) {
     const float x0 = left + q.min.x, x1 = left + q.max.x;
     const float y0 = top - q.max.y, y1 = top - q.min.y;
@@ -955,7 +964,6 @@ void GlRenderer::DrawOverlay(glm::ivec2 drawable) {
 }
 
 void GlRenderer::DrawUiBatches(glm::vec2 screen) {
-  if (uiBatches_.empty()) return;
   // Batch by batch, each batch's items in the order they came.
   std::size_t next = 0;
   for (UiBatch& b : uiBatches_) {
