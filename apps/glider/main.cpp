@@ -6,7 +6,8 @@
 // frames or the moments (start, menu, flight, result...) --shots lists (default: the last frame)
 // as PNG files. --record FILE writes everything that enters the game from outside into FILE;
 // --replay FILE plays such a file back with no Java side, no services and no network (in the
-// window: Space pauses, N steps, F and S change the speed; --speed X starts at X times real time).
+// window: Space pauses, N steps, F and S change the speed; --speed X starts at X times real time;
+// at its end the window stays open on the last frame, paused, until closed).
 // A second copy on the same data folder exits 3 at once.
 //
 // Before the first scene: the Java side as the setting "hostMode" says (default: the embedded VM
@@ -129,10 +130,12 @@ void ProbeGameState(eng::World& world, eng::JsonValue& state) {
 }
 
 #ifdef GLIDER_WITH_WINDOW
-// A replay in the window: real time times the chosen speed, paused or stepped by its keys.
+// A replay in the window: real time times the chosen speed, paused or stepped by its keys. With
+// `holdAtEnd` the window stays open on the last frame, paused, until the player closes it.
 class ReplayPacing final : public eng::FramePacing {
  public:
-  ReplayPacing(eng::Player& player, eng::World& world) : player_(player), world_(world) {}
+  ReplayPacing(eng::Player& player, eng::World& world, bool holdAtEnd)
+      : player_(player), world_(world), holdAtEnd_(holdAtEnd) {}
   int FramesNow(double wallSeconds) override {
     eng::ReplayControls& c = player_.controls();
     const double elapsed = last_ < 0 ? 1.0 / 60.0 : wallSeconds - last_;
@@ -152,11 +155,24 @@ class ReplayPacing final : public eng::FramePacing {
   }
   void BeforeFrame() override { player_.BeforeFrame(world_); }
   std::string Title() override { return "Glider " + player_.Status(world_); }
+  std::string Overlay() override { return player_.Overlay(world_); }
+  bool HoldWhenDone() override {
+    // Only the end of the recording holds: a divergence, or the game quitting before, ends the run.
+    if (!holdAtEnd_ || !player_.divergence().empty() || world_.frameCount() != player_.endFrame()) return false;
+    if (!holding_) {
+      holding_ = true;
+      eng::Log::Info("replay: paused at the end, frame " + std::to_string(world_.frameCount()) +
+                     "; close the window to quit");
+    }
+    return true;
+  }
 
  private:
   static constexpr int kMaxFramesPerPass = 96;
   eng::Player& player_;
   eng::World& world_;
+  bool holdAtEnd_;
+  bool holding_ = false;
   double last_ = -1.0;
   double credit_ = 0.0;
 };
@@ -344,6 +360,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     player->controls().speed = replaySpeed;
+    if (player->withoutEnd()) eng::Log::Warning("replay: " + player->warning());
     if (const std::optional<int> n = player->options().GetInt("autoplay")) {
       if (*n < 1 || *n > 100000) {
         std::fprintf(stderr, "glider: replay file %s is damaged: its header's autoplay is %d flights\n",
@@ -407,6 +424,9 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   bool windowOpened = true;  // false: the reason is logged already
+  // A recording that stopped before its end line stops the scripted player midway: its verdict
+  // says nothing about the replay.
+  const bool judgePilot = !player || !player->withoutEnd();
   {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
@@ -425,7 +445,9 @@ int main(int argc, char** argv) {
       if (!shotNames.empty()) options.nextScreenshot = [&] { return moments.Next(world); };
       std::unique_ptr<ReplayPacing> pacing;
       if (player) {
-        pacing = std::make_unique<ReplayPacing>(*player, world);
+        // A run of a given length or for pictures ends at its end; otherwise the window stays.
+        const bool holdAtEnd = frames == 0 && screenshotDir.empty();
+        pacing = std::make_unique<ReplayPacing>(*player, world, holdAtEnd);
         options.pacing = pacing.get();
         // Pictures of a replay: every frame drawn, as fast as drawing goes.
         if (!screenshotDir.empty()) {
@@ -450,7 +472,7 @@ int main(int argc, char** argv) {
       for (const std::string& name : moments.Missing())
         if (windowOpened) eng::Log::Warning("glider: no screenshot \"" + name + "\": the run did not reach it");
       eng::Log::Info("glider: " + std::to_string(world.frameCount()) + " frames, scene " + world.activeScene().name());
-      if (exitCode == 0 && pilot) exitCode = pilot->succeeded() ? 0 : 1;
+      if (exitCode == 0 && pilot && judgePilot) exitCode = pilot->succeeded() ? 0 : 1;
 #endif
     } else {
       // Without a window the loop still keeps real time: the host answers and the servers reply on
@@ -491,19 +513,21 @@ int main(int argc, char** argv) {
         });
       }
       eng::Log::Info("glider: " + std::to_string(ran) + " frames, scene " + world.activeScene().name());
-      if (pilot) exitCode = pilot->succeeded() ? 0 : 1;
+      if (pilot && judgePilot) exitCode = pilot->succeeded() ? 0 : 1;
     }
     if (player && windowOpened) {
       const bool cutShort = (frames != 0 && world.frameCount() >= static_cast<std::uint64_t>(frames)) ||
                             (!headless && world.frameCount() < player->endFrame());
-      if (!cutShort && player->divergence().empty()) player->CheckEnd(world);
+      if (!cutShort && player->divergence().empty() && player->CheckEnd(world) && player->withoutEnd())
+        eng::Log::Warning("replay: reached frame " + std::to_string(world.frameCount()) +
+                          ", the last the recording holds; the game stopped there before finishing the recording");
       if (!player->divergence().empty()) exitCode = 4;
       player->Uninstall();
     }
     if (recorder) recorder->Finish(world);
     // A replay that diverged has said where; the scripted player's verdict would only repeat it.
     const bool diverged = player && !player->divergence().empty();
-    if (pilot && !pilot->succeeded() && windowOpened && !diverged) {
+    if (pilot && judgePilot && !pilot->succeeded() && windowOpened && !diverged) {
       if (pilot->finished())
         eng::Log::Error("glider: the scripted flight failed: " + pilot->failure());
       else

@@ -17,6 +17,11 @@ class FramePacing {
   virtual void BeforeFrame() = 0;
   // The window's title; changed when it changes.
   virtual std::string Title() = 0;
+  // A line drawn over the game in a corner of the window (not in screenshots); empty: none.
+  virtual std::string Overlay() { return {}; }
+  // Once the game asked to quit: true keeps the window open, running no more frames, until the
+  // player closes it (a replay paused on its last frame).
+  virtual bool HoldWhenDone() { return false; }
 };
 
 struct DesktopOptions {

@@ -13,6 +13,10 @@
 #include "engine/render/render_system.hpp"
 
 namespace eng {
+namespace {
+// Passes of the paced loop (1/60 s each) between two drawings of a frame that stands still.
+constexpr int kRedrawIdlePasses = 30;
+}  // namespace
 
 DesktopRunner::DesktopRunner(Private, World& world, const DesktopOptions& options) : world_(world), options_(options) {}
 
@@ -97,26 +101,41 @@ std::uint64_t DesktopRunner::RunPaced(const std::function<void()>& afterFrame) {
   FramePacing& pacing = *options_.pacing;
   std::uint64_t frames = 0;
   std::string title;
+  int idlePasses = 0;
+  renderer_->SetOverlaySource([&pacing] { return pacing.Overlay(); });
   auto done = [&] { return world_.quitRequested() || (options_.maxFrames != 0 && frames >= options_.maxFrames); };
-  while (!done()) {
+  // Done and held: the window stays, with its last frame, until the player closes it.
+  auto held = [&] { return done() && !window_->closeRequested() && pacing.HoldWhenDone(); };
+  while (!done() || held()) {
     const double passStart = seconds();
     window_->PumpEvents();
-    if (world_.quitRequested()) break;
-    const int due = pacing.FramesNow(passStart);
+    if (window_->closeRequested() || (done() && !held())) break;
+    const int due = done() ? 0 : pacing.FramesNow(passStart);
+    int ran = 0;
     for (int i = 0; i < due && !done(); ++i) {
       pacing.BeforeFrame();
       world_.Tick(kFrameSeconds, i + 1 == due);
       ++frames;
+      ++ran;
       if (afterFrame) afterFrame();
     }
     if (std::string now = pacing.Title(); now != title) {
       title = std::move(now);
       SDL_SetWindowTitle(window_->sdlWindow(), title.c_str());
     }
+    // Paused, stepped to the end or held there: the last frame is drawn again when what the overlay
+    // says changed, and now and then (a window uncovered keeps its picture).
+    if (ran > 0) {
+      idlePasses = 0;
+    } else if (pacing.Overlay() != renderer_->overlayText() || ++idlePasses >= kRedrawIdlePasses) {
+      idlePasses = 0;
+      world_.GetSystem<RenderSystem>().Render(world_);
+    }
     // One pass per 1/60 s: a paused replay keeps answering its keys.
     const double wait = passStart + 1.0 / 60.0 - seconds();
     if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
   }
+  renderer_->SetOverlaySource(nullptr);
   return frames;
 }
 

@@ -216,11 +216,13 @@ void DesktopWindow::HandleEvent(const SDL_Event& e) {
   Input& input = Input::Of(world_);
   switch (e.type) {
     case SDL_QUIT:
+      closeRequested_ = true;
       world_.Quit();
       break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != windowId()) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closeRequested_ = true;
         world_.Quit();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         input.Reset();

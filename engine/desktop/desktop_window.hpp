@@ -52,6 +52,8 @@ class DesktopWindow {
   // Hands every pending event to HandleEvent.
   void PumpEvents();
   void HandleEvent(const SDL_Event& event);
+  // The player closed the window (or the session asked to quit); the world was asked to quit too.
+  bool closeRequested() const { return closeRequested_; }
 
  private:
   bool Create(const DesktopOptions& options);
@@ -64,6 +66,7 @@ class DesktopWindow {
   void* context_ = nullptr;  // SDL_GLContext
   std::shared_ptr<int> life_;
   std::string glVersion_;
+  bool closeRequested_ = false;
   // Fingers down: SDL's id and ours (the lowest free id, so a lone finger is always touch 0).
   std::vector<std::pair<std::int64_t, int>> fingers_;
 };

@@ -547,6 +547,13 @@ void GlRenderer::DrawFrame(World& world, const FrameView& view) {
     captureNext_ = false;
     Capture(vx, vy, vw, vh);
   }
+  if (overlaySource_) overlay_ = overlaySource_();
+  if (!overlay_.empty() && drawable.x > 0 && drawable.y > 0) {
+    DrawOverlay(drawable);
+    gl_.BindVertexArray(0);
+    gl_.UseProgram(0);
+    CheckErrors();
+  }
   SDL_GL_SwapWindow(window_);
 
   if (view.frame % kSweepEvery == 0) {
@@ -935,6 +942,51 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
     AddQuad(min, max, item.color, shape, pixelsPerUnit, item.clipped ? &item.clip : nullptr);
   }
   if (uiBatches_.empty()) return;
+  DrawUiBatches({static_cast<float>(view.width), static_cast<float>(view.height)});
+  stats_.uiDrawCalls = uiBatches_.size();
+}
+
+void GlRenderer::DrawOverlay(glm::ivec2 drawable) {
+  if (!glyphs_ || !glyphs_->ok()) return;
+  // In drawable pixels, whatever the window's size: a small text that stays readable, wrapped in a
+  // narrow window.
+  constexpr int kSize = 14;
+  constexpr float kMargin = 6.0f, kPad = 4.0f;
+  const int wrap = std::max(drawable.x - static_cast<int>(2.0f * (kMargin + kPad)), 1);
+  const glm::ivec2 block = glyphs_->Layout(overlay_, kSize, wrap, TextLineAlign::Left, glyphQuads_);
+  if (glyphQuads_.empty()) return;
+  gl_.Disable(GL_SCISSOR_TEST);
+  gl_.Viewport(0, 0, drawable.x, drawable.y);
+  uiVertices_.clear();
+  uiPieces_.clear();
+  uiBatches_.clear();
+  const glm::vec2 extent(static_cast<float>(block.x), static_cast<float>(block.y));
+  const float left = kMargin + kPad;
+  const float top = static_cast<float>(drawable.y) - (kMargin + kPad);
+  {
+    // A dark plate under the text.
+    const float x0 = left - kPad, x1 = left + extent.x + kPad, y0 = top - extent.y - kPad, y1 = top + kPad;
+    const UiVertex a{x0, y0, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    const UiVertex b{x1, y0, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    const UiVertex d{x1, y1, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    const UiVertex e{x0, y1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f};
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+    AddPiece(kUiFlat, 6);
+  }
+  for (const GlyphAtlas::Quad& q : glyphQuads_) {
+    const float x0 = left + q.min.x, x1 = left + q.max.x;
+    const float y0 = top - q.max.y, y1 = top - q.min.y;
+    const UiVertex a{x0, y1, q.uvMin.x, q.uvMin.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    const UiVertex b{x1, y1, q.uvMax.x, q.uvMin.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    const UiVertex d{x1, y0, q.uvMax.x, q.uvMax.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    const UiVertex e{x0, y0, q.uvMin.x, q.uvMax.y, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+  }
+  AddPiece(kUiGlyph, 6 * glyphQuads_.size());
+  DrawUiBatches(drawable);
+}
+
+void GlRenderer::DrawUiBatches(glm::vec2 screen) {
   // Batch by batch, each batch's items in the order they came.
   std::size_t next = 0;
   for (UiBatch& b : uiBatches_) {
@@ -952,8 +1004,7 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
   gl_.Disable(GL_CULL_FACE);
   gl_.Enable(GL_BLEND);
   gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const glm::mat4 projection =
-      glm::ortho(0.0f, static_cast<float>(view.width), 0.0f, static_cast<float>(view.height), -1.0f, 1.0f);
+  const glm::mat4 projection = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
   if (projection != uiProjection_) {  // switching programs to set it is not free
     uiProjection_ = projection;
     for (UiProgram& p : uiPrograms_) {
@@ -972,7 +1023,6 @@ void GlRenderer::DrawUi(World& world, const FrameView& view, float pixelsPerUnit
     gl_.UseProgram(uiPrograms_[b.program].id);
     gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
   }
-  stats_.uiDrawCalls = uiBatches_.size();
   gl_.Disable(GL_BLEND);
 }
 

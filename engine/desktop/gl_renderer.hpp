@@ -22,6 +22,7 @@
 // loaded on the desktop, so an image's sprite name is not looked up, and every text uses the UI
 // font (FindUiFont) whatever its font name.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -93,6 +94,13 @@ class GlRenderer final : public Renderer {
   static constexpr float kMinRenderScale = 0.25f;
   void SetRenderScale(float scale);
   float renderScale() const { return renderScale_; }
+
+  // A line of the window's own (a replay's frame, time and speed), asked for as each frame is
+  // drawn and drawn in the window's top left corner (over the bars or the game) after the frame is
+  // read back for a screenshot: never part of the pictures. Empty text or no source: none.
+  void SetOverlaySource(std::function<std::string()> source) { overlaySource_ = std::move(source); }
+  // The text the last frame drawn showed.
+  const std::string& overlayText() const { return overlay_; }
 
   // The next frame is read back (before it is shown) into lastCapture().
   void CaptureNextFrame() { captureNext_ = true; }
@@ -174,6 +182,11 @@ class GlRenderer final : public Renderer {
   void UseMeshProgram(bool grid);
   void DrawLines(const FrameView& view, const glm::mat4& viewProjection, bool blendedPass);
   void DrawUi(World& world, const FrameView& view, float pixelsPerUnit);
+  // Over the whole window, in its drawable pixels.
+  void DrawOverlay(glm::ivec2 drawable);
+  // Draws the UI vertices gathered (uiVertices_, uiPieces_, uiBatches_), on a screen of `screen`
+  // units.
+  void DrawUiBatches(glm::vec2 screen);
   // Append an item's vertices to the frame's UI vertices and give it its batch (AddPiece).
   // `clip` (logical screen, or null) cuts the quad, its texture coordinates with it.
   void AddQuad(glm::vec2 min, glm::vec2 max, const glm::vec4& colour, int shape, float pixelsPerUnit,
@@ -214,6 +227,8 @@ class GlRenderer final : public Renderer {
   glm::ivec2 sceneSize_{0};
   bool sceneBufferFailed_ = false;
   bool captureNext_ = false;
+  std::function<std::string()> overlaySource_;
+  std::string overlay_;
   Screenshot capture_;
   bool errorLogged_ = false;
 };

@@ -11,6 +11,12 @@
 #include <limits>
 #include <thread>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include "engine/core/config.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/messages.hpp"
@@ -259,10 +265,130 @@ class Recorder::Source final : public Random {
   Random real_;
 };
 
+// ---- fatal signals ------------------------------------------------------------------------------
+
+namespace {
+
+// The signals that end the process by default and can be caught. SIGSEGV, SIGBUS, SIGFPE and SIGILL
+// stay with whoever has them (the Java VM turns its own faults into those); a fatal fault in the
+// VM ends in abort(), so SIGABRT.
+constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};
+
+std::atomic<Recorder*> gArmedRecorder{nullptr};
+struct sigaction gPrevious[std::size(kFatalSignals)];
+
+sigset_t FatalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kFatalSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// Only async-signal-safe calls: write(2) of bytes formatted before.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Keeps the fatal signals off this thread while the buffer moves; a handler on another thread waits
+// for busy to clear.
+class BufferGuard {
+ public:
+  explicit BufferGuard(std::atomic<int>& busy) : busy_(busy) {
+    const sigset_t set = FatalSet();
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+    busy_.store(1);
+  }
+  ~BufferGuard() {
+    busy_.store(0);
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  BufferGuard(const BufferGuard&) = delete;
+  BufferGuard& operator=(const BufferGuard&) = delete;
+
+ private:
+  std::atomic<int>& busy_;
+  sigset_t old_;
+};
+
+}  // namespace
+
+void Recorder::OnSignal(int sig) {
+  const int saved = errno;
+  std::size_t slot = 0;
+  while (kFatalSignals[slot] != sig) ++slot;
+  const struct sigaction& previous = gPrevious[slot];
+  // A handler that was there before (the window's: it asks the game to quit, and the game then
+  // finishes the file) keeps the signal.
+  if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(sig);
+    errno = saved;
+    return;
+  }
+  if (previous.sa_handler == SIG_IGN) {
+    errno = saved;
+    return;
+  }
+  if (Recorder* r = gArmedRecorder.exchange(nullptr)) {
+    // The main thread may be writing the buffer out on another thread: a bounded wait for it.
+    for (long spins = 0; r->busy_.load() != 0 && spins < (1L << 28); ++spins) {
+    }
+    if (r->busy_.load() == 0) WriteAll(r->fd_, r->buffer_.get(), r->committed_.load());
+  }
+  // Then the signal does what it would have done.
+  sigaction(sig, &previous, nullptr);
+  errno = saved;
+  raise(sig);
+}
+
+void Recorder::ArmSignals() {
+  if (armed_ || fd_ < 0) return;
+  Recorder* none = nullptr;
+  if (!gArmedRecorder.compare_exchange_strong(none, this)) return;  // another recording holds them
+  armed_ = true;
+  struct sigaction action {};
+  action.sa_handler = &Recorder::OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction previous {};
+    sigaction(kFatalSignals[i], nullptr, &previous);
+    // A handler that takes the siginfo form is not ours to chain: left alone.
+    if (previous.sa_flags & SA_SIGINFO) continue;
+    gPrevious[i] = previous;
+    sigaction(kFatalSignals[i], &action, nullptr);
+  }
+}
+
+void Recorder::DisarmSignals() {
+  if (!armed_) return;
+  armed_ = false;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction now {};
+    sigaction(kFatalSignals[i], nullptr, &now);
+    if ((now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == &Recorder::OnSignal)
+      sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
+  }
+  Recorder* self = this;
+  gArmedRecorder.compare_exchange_strong(self, nullptr);
+}
+
+// ---- recorder -----------------------------------------------------------------------------------
+
 Recorder::Recorder() = default;
 
 Recorder::~Recorder() {
-  if (file_) std::fclose(file_);
+  DisarmSignals();
+  if (fd_ >= 0) {
+    Flush(true);
+    ::close(fd_);
+  }
   if (OutsideTap::Current() == this) OutsideTap::SetCurrent(nullptr);
   if (Input::tap() == this) Input::SetTap(nullptr);
 }
@@ -270,12 +396,13 @@ Recorder::~Recorder() {
 std::uint64_t Recorder::Frame() { return CurrentFrame(); }
 
 bool Recorder::Open(const std::string& path, const SettingsStore& store, const JsonValue& options, std::string* error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
     *error = "cannot write the replay file " + path + ": " + std::strerror(errno);
     return false;
   }
   path_ = path;
+  buffer_ = std::make_unique<char[]>(kBufferBytes);
   JsonValue header = JsonValue::Object();
   header.Set("glider-replay", JsonValue(Replay::kFormatVersion));
   header.Set("build", JsonValue(Replay::BuildVersion()));
@@ -296,6 +423,8 @@ bool Recorder::Open(const std::string& path, const SettingsStore& store, const J
   header.Set("store", std::move(entries));
   header.Set("options", options.IsObject() ? options : JsonValue::Object());
   Write(header);
+  // The header at once: a session killed before its first checkpoint still names its build.
+  Flush(true);
   if (failed_) {
     *error = "cannot write the replay file " + path;
     return false;
@@ -327,16 +456,43 @@ void Recorder::FlushMouse() {
 }
 
 void Recorder::Write(const JsonValue& line) {
-  if (!file_ || failed_) return;
+  if (fd_ < 0 || failed_) return;
   FlushMouse();
   std::string text = line.Dump();
   text += '\n';
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-    failed_ = true;
-    Log::Error("record: writing " + path_ + " failed: " + std::strerror(errno) + "; the recording stops here");
+  Append(text);
+}
+
+void Recorder::Append(const std::string& text) {
+  if (used_ + text.size() > kBufferBytes) Flush(false);
+  if (used_ + text.size() > kBufferBytes) Flush(true);
+  if (failed_) return;
+  bytes_ += text.size();
+  if (text.size() > kBufferBytes) {
+    BufferGuard guard(busy_);
+    WriteOut(text.data(), text.size());
     return;
   }
-  bytes_ += text.size();
+  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
+bool Recorder::WriteOut(const char* data, std::size_t size) {
+  if (failed_) return false;
+  if (WriteAll(fd_, data, size)) return true;
+  failed_ = true;
+  Log::Error("record: writing " + path_ + " failed: " + std::strerror(errno) + "; the recording stops here");
+  return false;
+}
+
+void Recorder::Flush(bool all) {
+  const std::size_t n = all ? used_ : committed_.load();
+  if (n == 0 || fd_ < 0) return;
+  BufferGuard guard(busy_);
+  WriteOut(buffer_.get(), n);
+  std::memmove(buffer_.get(), buffer_.get() + n, used_ - n);
+  used_ -= n;
+  committed_.store(0);
 }
 
 bool Recorder::Replay(std::string_view, std::string_view, std::optional<std::string>*) { return false; }
@@ -427,16 +583,24 @@ void Recorder::Finished(std::uint64_t id, const HttpRequest& request, bool inGet
 }
 
 void Recorder::AfterFrame(World& world) {
-  if (!file_ || world.frameCount() % Replay::kCheckpointFrames != 0) return;
-  JsonValue line = JsonValue::Object();
-  line.Set("f", JsonValue(world.frameCount()));
-  line.Set("k", JsonValue("state"));
-  line.Set("s", Replay::State(world, probe_));
-  Write(line);
+  if (fd_ < 0) return;
+  ArmSignals();
+  const bool checkpoint = world.frameCount() % Replay::kCheckpointFrames == 0;
+  if (checkpoint) {
+    JsonValue line = JsonValue::Object();
+    line.Set("f", JsonValue(world.frameCount()));
+    line.Set("k", JsonValue("state"));
+    line.Set("s", Replay::State(world, probe_));
+    Write(line);
+  }
+  // Everything up to here is whole frames.
+  committed_.store(used_);
+  if (checkpoint) Flush(false);
 }
 
 void Recorder::Finish(World& world) {
-  if (!file_) return;
+  if (fd_ < 0) return;
+  DisarmSignals();
   if (OutsideTap::Current() == this) OutsideTap::SetCurrent(nullptr);
   if (Input::tap() == this) Input::SetTap(nullptr);
   Http::SetTap(nullptr);
@@ -447,8 +611,9 @@ void Recorder::Finish(World& world) {
   line.Set("k", JsonValue("end"));
   line.Set("quit", JsonValue(world.quitRequested()));
   Write(line);
-  std::fclose(file_);
-  file_ = nullptr;
+  Flush(true);
+  ::close(fd_);
+  fd_ = -1;
   if (!failed_)
     Log::Info("record: " + path_ + ": " + std::to_string(world.frameCount()) + " frames, " + std::to_string(bytes_) +
               " bytes");
@@ -789,9 +954,13 @@ bool Player::LoadText(std::string_view text, const std::string& name, std::strin
     return false;
   }
   if (!ended) {
-    *error = where + " is cut: it ends after line " + std::to_string(lineNo) + " (byte " + std::to_string(text.size()) +
-             "), after frame " + std::to_string(lastFrame) + ", without its end line";
-    return false;
+    // Whole lines to the last: the recording game stopped (killed, crashed) before writing its end
+    // line. What it did write is whole frames, which play back.
+    endFrame_ = lastFrame;
+    endQuit_ = false;
+    warning_ = where + " ends after line " + std::to_string(lineNo) + " (byte " + std::to_string(text.size()) +
+               ") without its end line: the game stopped before finishing the recording; it replays up to its " +
+               "last recorded frame, " + std::to_string(lastFrame);
   }
   return true;
 }
@@ -981,11 +1150,25 @@ bool Player::NextFinished(std::uint64_t* id, HttpAnswer* answer) {
   return false;
 }
 
+std::string Player::Overlay(const World& world) const {
+  char b[160];
+  const char* state = "playing";
+  if (!divergence_.empty()) state = "diverged";
+  else if (finished(world)) state = "paused at the end";
+  else if (controls_.paused) state = "paused";
+  std::snprintf(b, sizeof b, "frame %llu/%llu  %.1f s\nx%g  %s", static_cast<unsigned long long>(world.frameCount()),
+                static_cast<unsigned long long>(endFrame_), world.time(), controls_.speed, state);
+  return b;
+}
+
 std::string Player::Status(const World& world) const {
   char b[160];
   const double speed = controls_.speed;
+  const char* state = "";
+  if (finished(world) && divergence_.empty()) state = "  (paused at the end)";
+  else if (controls_.paused) state = "  (paused)";
   std::snprintf(b, sizeof b, "replay frame %llu/%llu  %.1f s  x%g%s", static_cast<unsigned long long>(world.frameCount()),
-                static_cast<unsigned long long>(endFrame_), world.time(), speed, controls_.paused ? "  (paused)" : "");
+                static_cast<unsigned long long>(endFrame_), world.time(), speed, state);
   return b;
 }
 

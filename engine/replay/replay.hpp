@@ -23,11 +23,18 @@
 //          status, "e" error text, "b" body, "big" (body over its cap)
 //   state  a checkpoint of the game's state every kCheckpointFrames frames: "s" {name: value}
 //   end    the last line: the run's last frame, "quit" whether the game asked to quit
+// A file that stops after a whole line without its end line is a session that was killed or
+// crashed: it plays back up to its last recorded frame, with a warning. The recorder keeps the
+// lines of the frames in a buffer and writes it out at each checkpoint (and when the buffer fills):
+// only whole frames, so such a file ends at a frame boundary. A signal that would end the process
+// (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT) first writes the buffered whole frames too, with one
+// write of what is already formatted; SIGKILL leaves the file as it was at the last checkpoint.
 // A string that is not valid UTF-8 is written base64 under its name + "64" ("t64", "b64", "a64").
 // Frames never decrease. Quiet frames write nothing; of several mouse positions between two frames
 // only the last is written (the game sees no other).
 //
 // Main thread only.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -84,12 +91,18 @@ class Recorder final : public OutsideTap, public InputTap, public HttpTap {
   void SetStateProbe(Replay::StateProbe probe) { probe_ = std::move(probe); }
   // Puts the taps, the recording clock and the random source in place (until Finish).
   void Install();
-  // After each frame: a checkpoint every kCheckpointFrames frames.
+  // After each frame: the frame's lines join the whole frames kept for a fatal signal; a checkpoint
+  // every kCheckpointFrames frames, and the file brought up to date. The first call arms the signal
+  // handlers (by then a window has put its own in place, which are kept: they quit the game, which
+  // then finishes the file).
   void AfterFrame(World& world);
   // Writes the end line, closes the file and takes the taps away. Safe to call twice.
   void Finish(World& world);
-  // Bytes written so far.
+  // Bytes recorded so far (in the file or still buffered).
   std::uint64_t bytes() const { return bytes_; }
+  // The buffer the lines wait in until the next checkpoint (unit: bytes); a line that does not fit
+  // is written out at once.
+  static constexpr std::size_t kBufferBytes = 256u << 10;
 
   // The taps.
   bool Replay(std::string_view door, std::string_view question, std::optional<std::string>* answer) override;
@@ -106,12 +119,26 @@ class Recorder final : public OutsideTap, public InputTap, public HttpTap {
   class Clock;
   class Source;
   void Write(const JsonValue& line);
+  void Append(const std::string& text);
+  // Writes the whole frames buffered (`all`: every line buffered) to the file.
+  void Flush(bool all);
+  bool WriteOut(const char* data, std::size_t size);
   void FlushMouse();
+  void ArmSignals();
+  void DisarmSignals();
+  static void OnSignal(int sig);
   static std::uint64_t Frame();
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   std::string path_;
   std::uint64_t bytes_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  // The buffered bytes that are whole frames, and whether the main thread is moving them: what a
+  // signal handler may write.
+  std::atomic<std::size_t> committed_{0};
+  std::atomic<int> busy_{0};
+  bool armed_ = false;
   bool failed_ = false;  // a write failed (logged once)
   std::uint64_t httpCount_ = 0;
   glm::vec2 lastMouse_{-1.0f};
@@ -151,6 +178,10 @@ class Player final : public OutsideTap, public InputTap, public HttpTap {
   // The recording's last frame.
   std::uint64_t endFrame() const { return endFrame_; }
   bool endedByQuit() const { return endQuit_; }
+  // The file has no end line (the recording game was killed or crashed): it plays up to its last
+  // recorded frame. The warning says so; empty for a whole file.
+  bool withoutEnd() const { return !warning_.empty(); }
+  const std::string& warning() const { return warning_; }
 
   // The recorded settings in force, a JSON object (for Config::Restore).
   const std::string& settings() const { return settings_; }
@@ -175,8 +206,10 @@ class Player final : public OutsideTap, public InputTap, public HttpTap {
   // The window's controls: Space pauses and resumes, N or Right steps one frame while paused, F
   // doubles the speed, S halves it (the keys reach the replay, never the game).
   ReplayControls& controls() { return controls_; }
-  // "replay frame 1234/18000 20.6 s x2 (paused)".
+  // "replay frame 1234/18000  20.6 s  x2  (paused)"; at the end "... (paused at the end)".
   std::string Status(const World& world) const;
+  // The same in two short lines for the window's corner: "frame 1234/18000  20.6 s\nx2  paused".
+  std::string Overlay(const World& world) const;
 
   // The taps.
   bool Replay(std::string_view door, std::string_view question, std::optional<std::string>* answer) override;
@@ -220,6 +253,7 @@ class Player final : public OutsideTap, public InputTap, public HttpTap {
   JsonValue options_;
   std::uint64_t endFrame_ = 0;
   bool endQuit_ = false;
+  std::string warning_;
   std::uint64_t httpCount_ = 0;
   bool feeding_ = false;  // the replay's own input is going in
   std::string divergence_;

@@ -2,15 +2,21 @@
 // then played back from its file with neither: the same settings store, every key and value, and
 // the same log; in a window under a virtual X server of another size too. A cut file, a file of
 // another build or format version and a replay that diverges from its recording each get their
-// error.
+// error. A recording whose game was killed plays to its last whole frame; a replay in a window stays
+// open, paused on its last frame, until the window is closed.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/settings/settings.hpp"
@@ -53,6 +59,75 @@ std::vector<std::string> GameLines(const std::string& output) {
     out.push_back(line);
   }
   return out;
+}
+
+// The game started in the background (killed, if still running, with this object).
+class Background {
+ public:
+  Background(const fs::path& output, const std::string& arguments) : output_(output) {
+    const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
+    const std::string command = "exec '" + exe.string() + "' " + arguments + " >'" + output.string() + "' 2>&1";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Background() {
+    if (pid_ > 0 && running()) Stop(SIGKILL);
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  std::string output() const { return ReadFile(output_); }
+  bool running() {
+    if (done_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    done_ = true;
+    status_ = status;
+    return false;
+  }
+  // Polls `ready` until it holds (true) or the game ended or 120 s went by (false).
+  bool WaitFor(const std::function<bool()>& ready) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+      if (ready()) return true;
+      if (!running()) return ready();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Sends `sig` and waits for the end: the wait status.
+  int Stop(int sig) {
+    if (!done_) {
+      kill(pid_, sig);
+      waitpid(pid_, &status_, 0);
+      done_ = true;
+    }
+    return status_;
+  }
+
+ private:
+  fs::path output_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  int status_ = 0;
+};
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The frame of the file's last line.
+std::string LastFrame(const std::string& text) {
+  const std::size_t start = text.rfind('\n', text.size() - 2) + 1;
+  const std::size_t f = text.find("{\"f\":", start);
+  if (f != start) return "(none)";
+  return text.substr(f + 5, text.find_first_of(",}", f) - f - 5);
 }
 
 std::vector<eng::SettingsEntry> StoreOf(const fs::path& dir) {
@@ -154,11 +229,21 @@ TEST_F(Replay, PlaysBackInAWindowOfAnotherSize) {
   desktoptest::ScopedEnv video("SDL_VIDEODRIVER", "x11");
   desktoptest::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
   const fs::path data = dir_.path / "window";
-  const GameRun played =
-      RunGameWith(dir_.path, "--replay " + Quote(file()) + " --speed 32 --data-dir " + Quote(data));
-  ASSERT_TRUE(played.exitedCleanly) << played.output;
-  EXPECT_NE(played.output.find("desktop: window closed after"), std::string::npos) << played.output;
-  EXPECT_EQ(GameLines(played.output), GameLines(recorded_.output));
+  // At its end the window stays open, paused on the last frame, until it is closed (here by the
+  // signal the window turns into a close).
+  Background game(dir_.path / "window.txt", "--replay " + Quote(file()) + " --speed 32 --data-dir " + Quote(data));
+  ASSERT_TRUE(game.started());
+  const std::string endFrame = LastFrame(ReadFile(file()));
+  const std::string paused = "[info] replay: paused at the end, frame " + endFrame + "; close the window to quit";
+  ASSERT_TRUE(game.WaitFor([&] { return game.output().find(paused) != std::string::npos; })) << game.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(game.running()) << "the window closed at the end of the replay: " << game.output();
+  const int status = game.Stop(SIGTERM);
+  const std::string output = game.output();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+  EXPECT_EQ(Count(output, paused), 1u) << output;
+  EXPECT_NE(output.find("desktop: window closed after " + endFrame + " frames"), std::string::npos) << output;
+  EXPECT_EQ(GameLines(output), GameLines(recorded_.output));
   EXPECT_EQ(StoreOf(data), StoreOf(recordedData()));
 }
 
@@ -196,8 +281,6 @@ TEST_F(Replay, RefusesACutFileAFileOfAnotherBuildOrVersionAndADamagedLine) {
   const std::string text = ReadFile(file());
   const fs::path half = dir_.path / "half.replay";
   WriteFile(half, text.substr(0, text.size() / 2));
-  const fs::path whole = dir_.path / "without-end.replay";
-  WriteFile(whole, text.substr(0, text.rfind("{\"f\"")));
   const fs::path otherBuild = Edited("build.replay", [](std::size_t n, std::string& line) {
     if (n == 1) line.replace(line.find("\"build\":\"") + 9, 4, "beef");
   });
@@ -216,7 +299,6 @@ TEST_F(Replay, RefusesACutFileAFileOfAnotherBuildOrVersionAndADamagedLine) {
   };
   const Case cases[] = {
       {half, {"is cut: ", "byte " + std::to_string(text.size() / 2), "after frame "}},
-      {whole, {"is cut: it ends after line ", "without its end line"}},
       {otherBuild, {"was recorded by build beef", "a session plays back only on the build that recorded it"}},
       {otherVersion, {"has format version 2; this build reads version 1"}},
       {damaged, {"is damaged: line 20 (byte ", "is not a JSON object"}},
@@ -230,6 +312,41 @@ TEST_F(Replay, RefusesACutFileAFileOfAnotherBuildOrVersionAndADamagedLine) {
     // Refused before anything ran.
     EXPECT_EQ(played.output.find("first frame done"), std::string::npos) << played.output;
   }
+}
+
+// The recording game killed (SIGKILL: no chance to write anything more) after a few checkpoints:
+// the file stops after a whole line and plays back, with its warning, to the last frame it holds.
+TEST_F(Replay, AKilledRecordingPlaysToItsLastWholeFrame) {
+  const fs::path killed = dir_.path / "killed.replay";
+  Background game(dir_.path / "killed.txt", "--headless --autoplay 2 --record " + Quote(killed) + " --data-dir " +
+                                                Quote(dir_.path / "killed") + " --config " +
+                                                Quote(recording_->path / "settings.json"));
+  ASSERT_TRUE(game.started());
+  ASSERT_TRUE(game.WaitFor([&] { return Count(ReadFile(killed), R"("k":"state")") >= 3; })) << game.output();
+  const int status = game.Stop(SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status << "\n" << game.output();
+  const std::string text = ReadFile(killed);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find(R"("k":"end")"), std::string::npos);
+  const std::string last = LastFrame(text);
+
+  const GameRun played = PlayBack(killed);
+  EXPECT_TRUE(played.exitedCleanly) << played.output;
+  EXPECT_NE(played.output.find("without its end line: the game stopped before finishing the recording; it replays "
+                               "up to its last recorded frame, " + last),
+            std::string::npos)
+      << played.output;
+  EXPECT_NE(played.output.find("replay: reached frame " + last + ", the last the recording holds"), std::string::npos)
+      << played.output;
+  EXPECT_EQ(played.output.find("[error]"), std::string::npos) << played.output;
+
+  // Cut in half by bytes it is still refused.
+  const fs::path half = dir_.path / "killed-half.replay";
+  WriteFile(half, text.substr(0, text.size() / 2));
+  const GameRun cut = PlayBack(half);
+  EXPECT_EQ(cut.exitCode, 2) << cut.output;
+  EXPECT_NE(cut.output.find("is cut: "), std::string::npos) << cut.output;
 }
 
 TEST_F(Replay, ADivergingReplaySaysAtWhichFrameAndWhatDiffered) {

@@ -570,6 +570,67 @@ TEST_F(DesktopTest, RunDesktopRunsRealFramesUntilTheGameQuitsAndHandsTheBackends
   EXPECT_NE(dynamic_cast<eng::NullAudioBackend*>(&world().GetSystem<eng::AudioSystem>().backend()), nullptr);
 }
 
+// A pacing that holds at the end (a replay's): one frame a pass until the game quits, then the
+// window stays with its last frame, drawn again as the overlay changes, until it is closed.
+class HoldingPacing final : public eng::FramePacing {
+ public:
+  explicit HoldingPacing(eng::World& world) : world_(world) {}
+  int FramesNow(double) override { return 1; }
+  void BeforeFrame() override {}
+  std::string Title() override {
+    if (world_.quitRequested() && ++heldPasses == 12) {
+      // The player closes the window.
+      SDL_Event close{};
+      close.type = SDL_QUIT;
+      SDL_PushEvent(&close);
+    }
+    return "held";
+  }
+  std::string Overlay() override {
+    return world_.quitRequested() ? "at the end " + std::to_string(heldPasses) : "frame " + std::to_string(world_.frameCount());
+  }
+  bool HoldWhenDone() override { return true; }
+  int heldPasses = 0;
+
+ private:
+  eng::World& world_;
+};
+
+TEST_F(DesktopTest, APacingThatHoldsKeepsTheWindowOnItsLastFrameUntilClosed) {
+  BuildScene([](eng::Scene&) {
+    SceneObject::Create("Camera")->AddComponent<eng::Camera>();
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::UiRect>();
+    UiBox("Corner", canvas, {0, 1700}, {600, 220})->AddComponent<eng::Image>()->color = {0.2f, 0.6f, 0.9f, 1};
+  });
+  HoldingPacing pacing(world());
+  eng::DesktopOptions options;
+  options.pacing = &pacing;
+  options.audio = false;
+  auto runner = eng::DesktopRunner::Create(world(), options);
+  ASSERT_TRUE(runner) << LogText();
+  EXPECT_EQ(runner->Run([&] { if (world().frameCount() == 5) world().Quit(); }), 5u);
+  EXPECT_EQ(world().frameCount(), 5u) << "no frame runs while held";
+  EXPECT_EQ(pacing.heldPasses, 12);
+  // The last frame was drawn again while held, saying so.
+  EXPECT_TRUE(runner->renderer().overlayText().starts_with("at the end ")) << runner->renderer().overlayText();
+
+  // The overlay is drawn after the picture is read back: screenshots never hold it.
+  GlRenderer& gl = runner->renderer();
+  auto draw = [&] {
+    gl.CaptureNextFrame();
+    world().GetSystem<eng::RenderSystem>().Render(world());
+    return gl.lastCapture().rgba;
+  };
+  gl.SetOverlaySource([] { return std::string("frame 5/5  0.1 s\nx1  paused at the end"); });
+  const std::vector<std::uint8_t> with = draw();
+  gl.SetOverlaySource(nullptr);
+  const std::vector<std::uint8_t> without = draw();
+  ASSERT_FALSE(with.empty());
+  EXPECT_TRUE(with == without);
+}
+
 // No X server behind DISPLAY: a clear error and a failing exit code, no crash.
 using NoDisplayTest = eng::testing::WorldTest;
 

@@ -3,6 +3,11 @@
 // and broken files are refused naming the line and the frame.
 #include "engine/replay/replay.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,8 +242,6 @@ TEST_F(ReplayTest, BrokenFilesAreRefusedNamingTheLineAndFrame) {
   const std::vector<Broken> cases = {
       {"empty", "", "x is empty"},
       {"no line end", "{\"glider-replay\":1", "x is cut: line 1 (byte 0) breaks off at byte 18"},
-      {"no end line", "@{\"f\":3,\"k\":\"in\",\"e\":\"te\",\"id\":0}\n",
-       "x is cut: it ends after line 2 (byte "},
       {"cut in an event", "@{\"f\":3,\"k\":\"in\",\"e\":\"te\",\"id\":0}\n{\"f\":4,\"k\":\"in\",\"e",
        "breaks off at byte"},
       {"frames back", "@{\"f\":5,\"k\":\"in\",\"e\":\"te\",\"id\":0}\n{\"f\":4,\"k\":\"in\",\"e\":\"te\",\"id\":0}\n$",
@@ -268,6 +271,145 @@ TEST_F(ReplayTest, BrokenFilesAreRefusedNamingTheLineAndFrame) {
     std::string error;
     EXPECT_FALSE(player.LoadText(text, "x", &error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+// A file that stops after a whole line is a session whose game stopped before finishing it: it
+// plays to its last recorded frame, with a warning; cut inside a line it is still refused.
+TEST_F(ReplayTest, AFileWithoutItsEndLinePlaysToItsLastFrame) {
+  const std::string head = std::string(R"({"glider-replay":1,"build":")") + eng::Replay::BuildVersion() +
+                           R"(","settings":{},"store":[],"options":{}})" + "\n";
+  const std::string event = "{\"f\":3,\"k\":\"in\",\"e\":\"kd\",\"id\":" +
+                            std::to_string(static_cast<int>(eng::Key::Space)) + "}\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::uint64_t endFrame;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"events", head + event, 3, "x ends after line 2 (byte "},
+      {"the header alone", head, 0, "x ends after line 1 (byte "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Player player;
+    std::string error;
+    ASSERT_TRUE(player.LoadText(c.text, "x", &error)) << error;
+    EXPECT_TRUE(player.withoutEnd());
+    EXPECT_EQ(player.endFrame(), c.endFrame);
+    EXPECT_FALSE(player.endedByQuit());
+    EXPECT_NE(player.warning().find(c.says), std::string::npos) << player.warning();
+    EXPECT_NE(player.warning().find("without its end line: the game stopped before finishing the recording"),
+              std::string::npos)
+        << player.warning();
+  }
+  eng::Player whole;
+  std::string error;
+  ASSERT_TRUE(whole.LoadText(head + event + "{\"f\":5,\"k\":\"end\",\"quit\":false}\n", "x", &error)) << error;
+  EXPECT_FALSE(whole.withoutEnd());
+  EXPECT_EQ(whole.warning(), "");
+  eng::Player cut;
+  EXPECT_FALSE(cut.LoadText(head + event.substr(0, 10), "x", &error));
+  EXPECT_NE(error.find("x is cut: line 2 (byte " + std::to_string(head.size()) + ") breaks off at byte"),
+            std::string::npos)
+      << error;
+}
+
+// The lines wait in the recorder's buffer and reach the file at each checkpoint, whole frames only;
+// what the file held then plays back on its own to the checkpoint's frame.
+TEST_F(ReplayTest, TheFileIsBroughtUpToDateAtEachCheckpoint) {
+  std::vector<std::string> seen;
+  std::string atCheckpoint;
+  {
+    eng::Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(file(), settings(), eng::JsonValue::Object(), &error)) << error;
+    recorder.Install();
+    const std::size_t header = Text().size();
+    EXPECT_GT(header, 0u) << "the header is written at once";
+    Input& in = Input::Of(world());
+    for (int f = 1; f <= 130; ++f) {
+      if (f == 3) in.BeginTouch(0, {100, 200});
+      if (f == 50) in.MoveTouch(0, {300, 200});
+      if (f == 125) in.EndTouch(0);
+      world().Tick(1.0f / 60.0f);
+      if (f == 60) eng::Random::Current().Range(0, 1000);
+      seen.push_back(Seen());
+      recorder.AfterFrame(world());
+      if (f == 119) EXPECT_EQ(Text().size(), header) << "written before the checkpoint";
+      if (f == 120) atCheckpoint = Text();
+    }
+    ASSERT_FALSE(atCheckpoint.empty());
+    EXPECT_EQ(Text(), atCheckpoint) << "written after the checkpoint";
+    EXPECT_EQ(atCheckpoint.back(), '\n');
+    const std::string last = atCheckpoint.substr(atCheckpoint.rfind('\n', atCheckpoint.size() - 2) + 1);
+    EXPECT_TRUE(last.starts_with(R"({"f":120,"k":"state",)")) << last;
+    recorder.Finish(world());
+    EXPECT_NE(Text().find(R"("k":"end")"), std::string::npos);
+  }
+  ResetWorld();
+  eng::Player player;
+  std::string error;
+  ASSERT_TRUE(player.LoadText(atCheckpoint, "s.replay", &error)) << error;
+  EXPECT_TRUE(player.withoutEnd());
+  EXPECT_EQ(player.endFrame(), 120u);
+  player.Install();
+  std::vector<std::string> replayed;
+  while (!player.finished(world())) {
+    player.BeforeFrame(world());
+    world().Tick(1.0f / 60.0f);
+    replayed.push_back(Seen());
+    player.AfterFrame(world());
+  }
+  EXPECT_TRUE(player.CheckEnd(world())) << player.divergence();
+  player.Uninstall();
+  seen.resize(120);
+  EXPECT_EQ(replayed, seen);
+}
+
+// A signal that ends the process first writes the whole frames buffered: the file stops after a
+// whole line and plays back to the last frame recorded.
+TEST_F(ReplayTest, AFatalSignalWritesTheWholeFramesBuffered) {
+  for (const int sig : {SIGTERM, SIGABRT}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(file());
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      eng::Recorder recorder;
+      std::string error;
+      if (!recorder.Open(file(), settings(), eng::JsonValue::Object(), &error)) _exit(90);
+      recorder.Install();
+      for (int f = 1; f <= 50; ++f) {
+        if (f == 10) Input::Of(world()).PressKey(eng::Key::Space);
+        world().Tick(1.0f / 60.0f);
+        if (f == 30) eng::Random::Current().Range(0, 1000);
+        recorder.AfterFrame(world());
+      }
+      // In the middle of frame 51: its lines are not whole frames yet.
+      world().Tick(1.0f / 60.0f);
+      eng::Random::Current().Range(0, 7);
+      if (sig == SIGABRT) std::abort();
+      raise(sig);
+      _exit(91);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    const std::string text = Text();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text.find(R"({"f":9,"k":"in","e":"kd")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"({"f":30,"k":"ask","d":"rand","q":"int 0 1000")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("int 0 7"), std::string::npos) << "a frame not finished";
+    eng::Player player;
+    std::string error;
+    ASSERT_TRUE(player.LoadText(text, "s.replay", &error)) << error;
+    EXPECT_TRUE(player.withoutEnd());
+    EXPECT_EQ(player.endFrame(), 30u);
   }
 }
 
