@@ -1,4 +1,4 @@
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 
 #include <cstdio>
 

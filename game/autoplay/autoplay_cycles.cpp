@@ -1,4 +1,4 @@
-#include "game/content/autoplay_cycles.hpp"
+#include "game/autoplay/autoplay_cycles.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "game/content/autoplay_consent.hpp"
+#include "game/autoplay/autoplay_consent.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "game/content/screen_moments.hpp"
+#include "game/autoplay/screen_moments.hpp"
 
 #include "game/gameplay/plane.hpp"
 #include "game/ui/loading_wnd.hpp"
