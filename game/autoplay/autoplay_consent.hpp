@@ -7,16 +7,11 @@
 //   runner.Run(0, [&] { consent.AfterFrame(); });
 //
 // Main thread only; the world must outlive the pilot.
-#include <functional>
-#include <string>
-#include <string_view>
-
 #include "engine/core/core.hpp"
+#include "game/autoplay/pilot.hpp"
 
-class ConsentPilot {
+class ConsentPilot : public Pilot {
  public:
-  using Output = std::function<void(std::string_view line)>;
-
   // Seconds of game time from launch to the menu before the pilot gives up.
   static constexpr double kTimeoutSeconds = 60.0;
   // The privacy page is read this long before the press.
@@ -27,21 +22,14 @@ class ConsentPilot {
   // Call once after every frame. True once finished.
   bool AfterFrame();
 
-  bool finished() const { return step_ == Step::Done || step_ == Step::Failed; }
-  bool succeeded() const { return step_ == Step::Done; }
   // Whether the privacy page was shown and accepted (false on a later start).
   bool accepted() const { return accepted_; }
-  const std::string& failure() const { return failure_; }
 
  private:
-  enum class Step { WaitForPage, Press, WaitForMenu, Done, Failed };
+  // Read: the page has shown without a break since the step began.
+  enum class Step { WaitForPage, Read, Press, WaitForMenu };
   void Go(Step next);
 
-  eng::World& world_;
-  Output output_;
   Step step_ = Step::WaitForPage;
-  double start_ = 0.0;
-  double shownAt_ = -1.0;
   bool accepted_ = false;
-  std::string failure_;
 };

@@ -26,12 +26,13 @@
 
 #include "engine/core/core.hpp"
 #include "game/autoplay/autoplay.hpp"
+#include "game/autoplay/pilot.hpp"
 #include "game/economy/upgrade_type.hpp"
 
 class Plane;
 class ResultWnd;
 
-class AutoplayCycles {
+class AutoplayCycles : public Pilot {
  public:
   // Seconds of game time from launch to the menu's start button, and per cycle.
   static constexpr double kLaunchTimeoutSeconds = 90.0;
@@ -66,39 +67,29 @@ class AutoplayCycles {
     Autoplay::Options flight;
   };
 
-  AutoplayCycles(eng::World& world, int flights, Autoplay::Output output = {});
-  AutoplayCycles(eng::World& world, int flights, Autoplay::Output output, Policy policy);
+  AutoplayCycles(eng::World& world, int flights, Output output = {});
+  AutoplayCycles(eng::World& world, int flights, Output output, Policy policy);
 
+  // Call once after every frame. True once finished.
   bool AfterFrame();
-  bool finished() const { return step_ == Step::Done || step_ == Step::Failed; }
-  bool succeeded() const { return step_ == Step::Done; }
-  const std::string& failure() const { return failure_; }
   const std::vector<Flight>& flights() const { return flights_; }
   // Waiting for what runs on the wall clock (the host's answers, the servers): the start-up chain
   // and a rewarded video. A runner without a window paces these frames to real time.
   bool waitingOnOutside() const;
 
  private:
-  enum class Step { WaitMenu, TapMenuStart, WaitUpgrade, Buy, BuyTap, Fly, WaitResult, Claim, WaitPaid, Done, Failed };
+  // Failures name the step by its number here.
+  enum class Step { WaitMenu, TapMenuStart, WaitUpgrade, Buy, BuyTap, Fly, WaitResult, Claim, WaitPaid };
 
   void Go(Step next);
-  void Fail(std::string why);
-  double SinceStep() const;
-  // Finger down on the named button when it is active (false when it is not there).
-  bool Press(const char* name);
-  void Lift();
   // The first track in the fixed order whose button sells for coins the player holds.
   bool NextPurchase(UpgradeType& type, int& price) const;
   void Report();
 
-  eng::World& world_;
-  Autoplay::Output output_;
   Policy policy_;
   int wanted_;
   Step step_ = Step::WaitMenu;
-  double stepStart_ = 0.0;
   double cycleStart_ = 0.0;
-  bool pressed_ = false;
   int buys_ = 0;
   int nextTrack_ = 0;  // the buying goes round the tracks: the one after the last bought first
   int coinsBefore_ = 0;
@@ -108,5 +99,4 @@ class AutoplayCycles {
   Flight current_;
   std::vector<Purchase> bought_;  // since the last flight
   std::vector<Flight> flights_;
-  std::string failure_;
 };
