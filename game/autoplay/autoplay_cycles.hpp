@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "engine/core/core.hpp"
 #include "game/autoplay/autoplay.hpp"
 #include "game/autoplay/pilot.hpp"
