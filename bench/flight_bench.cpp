@@ -19,11 +19,12 @@
 #include "engine/core/core.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
-#include "game/content/autoplay.hpp"
-#include "game/content/autoplay_consent.hpp"
-#include "game/content/autoplay_cycles.hpp"
+#include "game/autoplay/autoplay.hpp"
+#include "game/autoplay/autoplay_consent.hpp"
+#include "game/autoplay/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
 #include "game/core/audio_mgr.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/core/settings_keys.hpp"
 #include "game/gameplay/plane.hpp"
 
@@ -38,7 +39,7 @@ struct Flight {
     AudioMgr::ResetPool();
     world = std::make_unique<eng::World>();
     RegisterGameContent(*world);
-    world->LoadScene(2);
+    world->LoadScene(world->BuildIndexOf(scene_names::kPlay));
     pilot = std::make_unique<Autoplay>(*world, [](std::string_view) {});
   }
   ~Flight() {
@@ -87,7 +88,7 @@ void BM_PlaySceneRestart(benchmark::State& state) {
   long allocs = 0, restarts = 0;
   for (auto _ : state) {
     const long before = bench::HeapAllocations();
-    flight.world->LoadScene(2);
+    flight.world->LoadScene(flight.world->BuildIndexOf(scene_names::kPlay));
     flight.world->Tick(kFrame);
     allocs += bench::HeapAllocations() - before;
     ++restarts;
@@ -170,7 +171,7 @@ void BM_SteadyFramesFromLaunch(benchmark::State& state) {
       eng::World world;
       world.SetScreenSize(1080, 1920);
       RegisterGameContent(world);
-      world.LoadScene(0);
+      world.LoadScene(world.BuildIndexOf(scene_names::kStart));
       ConsentPilot consent(world, [](std::string_view) {});
       std::unique_ptr<AutoplayCycles> cycles;
       const auto flying = [] {

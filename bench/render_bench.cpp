@@ -28,9 +28,10 @@
 #include "engine/core/core.hpp"
 #include "engine/desktop/desktop.hpp"
 #include "engine/testing/virtual_display.hpp"
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 #include "game/content/content.hpp"
 #include "game/core/audio_mgr.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/gameplay/plane.hpp"
 
 namespace {
@@ -106,7 +107,7 @@ void BM_WindowedFlight(benchmark::State& state) {
       state.SkipWithError("no window");
       return;
     }
-    world->LoadScene(2);
+    world->LoadScene(world->BuildIndexOf(scene_names::kPlay));
     Autoplay pilot(*world, [](std::string_view) {});
     state.ResumeTiming();
     const ThreadSeconds threads0 = ThreadCpu();
@@ -141,7 +142,7 @@ void BM_WindowedFlight(benchmark::State& state) {
     // first frame's time, as the loader replaces the scene at a frame's start.
     for (int i = 0; i < 30; ++i) {
       const double w0 = WallSeconds();
-      if (i == 0) world->LoadScene(2);
+      if (i == 0) world->LoadScene(world->BuildIndexOf(scene_names::kPlay));
       world->Tick(kFrame);
       restartWorstWall = std::max(restartWorstWall, WallSeconds() - w0);
     }

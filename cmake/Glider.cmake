@@ -1,8 +1,13 @@
 # Every folder of engine/ and game/ is one static library made of the .cpp files in it, so a new
 # source file needs no edit here. Dependencies between folders are declared where the folder is added.
+# EXCLUDE names subfolders of `dir` that make libraries of their own.
 function(glider_module target dir)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  get_filename_component(abs ${dir} ABSOLUTE)
+  foreach(sub ${M_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${abs}/(\\./)?${sub}/")  # the glob of "." keeps a "./"
+  endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
   else()

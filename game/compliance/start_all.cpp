@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/settings/settings.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/platform/common_sdk_component.hpp"
 #include "game/platform/game_entry.hpp"
 #include "game/platform/scene_component.hpp"
@@ -228,10 +229,12 @@ void StartAll::TryEnter() {
   const bool chainDone = chainDone_ || GameEntry::UI() == nullptr;
   if (entered_ || !consented_ || !pageDone_ || !chainDone) return;
   entered_ = true;
+  eng::World& world = eng::World::Current();
+  const int menu = world.BuildIndexOf(scene_names::kMenu);
   if (SceneComponent* loader = GameEntry::Scene()) {
-    loader->LoadSceneAsync(1);
+    loader->LoadSceneAsync(menu);
   } else {
-    eng::World::Current().LoadSceneAsync(1);
+    world.LoadSceneAsync(menu);
   }
 }
 

@@ -14,13 +14,11 @@ void BuildPlayScene(eng::Scene& scene);
 
 // The window groups (roots that keep themselves across scene loads): the group object carries
 // its canvas and group behaviour, and every window of the group is a child object named after its
-// class ("MenuWnd", "DragPlaneWnd", ...). The menu scene builds the menu group, the play scene the
-// in-game group; a later copy of an already registered group removes itself.
+// class ("MenuWnd", "DragPlaneWnd", ...). The menu scene builds the menu group (menu_scene.cpp),
+// the play scene the in-game group (play_scene.cpp); a later copy of an already registered group
+// removes itself.
 eng::SceneObject* BuildMenuGroup();
 eng::SceneObject* BuildInGameGroup();
-// The flight's widgets inside the in-game windows (the joystick in "ControllerWnd", ...); called by
-// BuildInGameGroup once the window objects exist.
-void AddFlightWindowContent(eng::SceneObject& inGameGroup);
 
 // Templates by area: windows, dialogs and the loading window; the flight's templates (sources,
 // wreck parts); the start-up pages.

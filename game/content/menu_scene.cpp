@@ -1,4 +1,4 @@
-// The menu scene, the two window groups, and the UI templates (prompt dialogs, loading window,
+// The menu scene, the menu window group, and the UI templates (prompt dialogs, loading window,
 // the UI singletons).
 #include <glm/glm.hpp>
 
@@ -12,7 +12,6 @@
 #include "game/content/ui_content.hpp"
 #include "game/screens/treasure_wnd.hpp"
 #include "game/ui/hud_wnd.hpp"
-#include "game/ui/in_game_group.hpp"
 #include "game/ui/menu_group.hpp"
 #include "game/ui/scenario_mgr.hpp"
 #include "game/ui/ui_mgr.hpp"
@@ -21,15 +20,8 @@
 
 namespace {
 
-constexpr glm::vec2 kReferenceSize{1080.0f, 1920.0f};
-
-void MakeRootCanvas(eng::SceneObject& o, int sortingOrder) {
-  o.AddComponent<eng::UiRect>();
-  auto* canvas = o.AddComponent<eng::Canvas>();
-  canvas->sortingOrder = sortingOrder;
-  canvas->referenceSize = kReferenceSize;
-  canvas->matchHeight = 0.5f;
-}
+using ui_content::AddWindow;
+using ui_content::MakeRootCanvas;
 
 // A rectangle centred on its anchor point.
 eng::UiRect* Place(eng::SceneObject& o, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -105,11 +97,6 @@ void BuildLoadingWnd(eng::SceneObject& root) {
   wnd->progressBar = AddText(*progress, "0%", 64);
 }
 
-template <class W>
-W* AddWindow(eng::SceneObject& group) {
-  return ui_content::MakeWindowObject(ClassNameOf<W>(), &group)->template AddComponent<W>();
-}
-
 }  // namespace
 
 void RegisterUiTemplates() {
@@ -142,24 +129,5 @@ eng::SceneObject* BuildMenuGroup() {
   AddWindow<LevelSelectedWnd>(*group);
   // Last, so that a group made in a running scene finds its windows when it is created.
   group->AddComponent<MenuGroup>()->OpenWindowArr = {menu};
-  return group;
-}
-
-eng::SceneObject* BuildInGameGroup() {
-  eng::SceneObject* group = eng::SceneObject::Create("InGameGroup");
-  MakeRootCanvas(*group, 0);
-  AddWindow<InGameWnd>(*group);
-  AddWindow<UpgradePlaneWnd>(*group);
-  AddWindow<DragPlaneWnd>(*group);
-  AddWindow<FlyWnd>(*group);
-  AddWindow<ControllerWnd>(*group);
-  AddWindow<PauseWnd>(*group);
-  AddWindow<ResultWnd>(*group);
-  auto* currency = AddWindow<CurrencyWnd>(*group);
-  AddFlightWindowContent(*group);
-  AddAdWidgets(*group);
-  cycle_content::AddCycleWindowContent(*group);
-  // Last, so that a group made in a running scene finds its windows and their content.
-  group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
   return group;
 }

@@ -1,6 +1,6 @@
 // The play scene (build index 2): the launch hill and the valley, the plane with its model parts,
 // the slingshot with its bands, one camera per plane state and the upgrade camera, the distance
-// counter, and the flight's widgets inside the in-game windows.
+// counter, and the in-game window group with the flight's widgets inside its windows.
 //
 // Layout (metres): the plane rests at (0, 2, 11) facing +z, in front of the slingshot's fork at
 // z = 12; the hill's top is at y = 0.5 and ends at z = 14, where the valley floor lies 20 m lower.
@@ -13,6 +13,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/content/ad_content.hpp"
 #include "game/content/content.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/flight_content.hpp"
@@ -31,6 +32,7 @@
 #include "game/gameplay/slingshot.hpp"
 #include "game/gameplay/slingshot_mgr.hpp"
 #include "game/gameplay/world_bounds.hpp"
+#include "game/ui/in_game_group.hpp"
 #include "game/ui/type_name.hpp"
 #include "game/ui/ui_mgr.hpp"
 #include "game/ui/windows.hpp"
@@ -413,6 +415,10 @@ void BuildPlayScene(eng::Scene&) {
   SceneObject::Create("UiSounds")->AddComponent<UiSounds>();
 }
 
+namespace {
+
+// The flight's widgets inside the in-game windows (the joystick in "ControllerWnd", ...), once the
+// window objects exist.
 void AddFlightWindowContent(SceneObject& inGameGroup) {
   if (auto* upgrade = WindowOf<UpgradePlaneWnd>(inGameGroup)) {
     eng::Button* start = MakeButton(*upgrade->object(), flight_content::kStartFlyButtonName, glm::vec2(0.5f, 0.0f),
@@ -454,4 +460,25 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
                                      glm::vec2(560.0f, 140.0f), "双倍奖励");
     BindResult(*result, restart, reward);
   }
+}
+
+}  // namespace
+
+SceneObject* BuildInGameGroup() {
+  SceneObject* group = SceneObject::Create("InGameGroup");
+  ui_content::MakeRootCanvas(*group, 0);
+  ui_content::AddWindow<InGameWnd>(*group);
+  ui_content::AddWindow<UpgradePlaneWnd>(*group);
+  ui_content::AddWindow<DragPlaneWnd>(*group);
+  ui_content::AddWindow<FlyWnd>(*group);
+  ui_content::AddWindow<ControllerWnd>(*group);
+  ui_content::AddWindow<PauseWnd>(*group);
+  ui_content::AddWindow<ResultWnd>(*group);
+  auto* currency = ui_content::AddWindow<CurrencyWnd>(*group);
+  AddFlightWindowContent(*group);
+  AddAdWidgets(*group);
+  cycle_content::AddCycleWindowContent(*group);
+  // Last, so that a group made in a running scene finds its windows and their content.
+  group->AddComponent<InGameGroup>()->OpenWindowArr = {currency};
+  return group;
 }

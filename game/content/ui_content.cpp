@@ -65,4 +65,12 @@ eng::SceneObject* MakeWindowObject(std::string name, eng::SceneObject* parent) {
   return o;
 }
 
+void MakeRootCanvas(SceneObject& o, int sortingOrder) {
+  o.AddComponent<eng::UiRect>();
+  auto* canvas = o.AddComponent<eng::Canvas>();
+  canvas->sortingOrder = sortingOrder;
+  canvas->referenceSize = {1080.0f, 1920.0f};
+  canvas->matchHeight = 0.5f;
+}
+
 }  // namespace ui_content

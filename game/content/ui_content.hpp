@@ -7,6 +7,7 @@
 #include "engine/anim/anim.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/ui/type_name.hpp"
 
 namespace ui_content {
 
@@ -41,5 +42,16 @@ std::shared_ptr<const eng::AnimMachineAsset> WindowAnimAsset();
 // A full-screen window object below `parent`: rectangle, canvas group and the window machine.
 // The caller adds the window behaviour (after its content, when that matters to its hooks).
 eng::SceneObject* MakeWindowObject(std::string name, eng::SceneObject* parent);
+
+// A window of class W in a window group: its window object, named after the class, and the
+// behaviour on it.
+template <class W>
+W* AddWindow(eng::SceneObject& group) {
+  return MakeWindowObject(ClassNameOf<W>(), &group)->template AddComponent<W>();
+}
+
+// The root canvas of a window group, the loading window or the prompt dialogs' parent: scaled
+// from the 1080 x 1920 reference screen, drawn by `sortingOrder`.
+void MakeRootCanvas(eng::SceneObject& o, int sortingOrder);
 
 }  // namespace ui_content

@@ -4,6 +4,7 @@
 
 #include "engine/settings/settings.hpp"
 #include "game/compliance/start_all.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/platform/game_entry.hpp"
 #include "game/platform/huawei_sdk_component.hpp"
 #include "game/platform/ohayoo_sdk_component.hpp"
@@ -311,7 +312,7 @@ void UIComponent::gameIn() {
   if (StartAll* gate = StartAll::Current()) {
     gate->ChainFinished();
   } else if (SceneComponent* scene = GameEntry::Scene()) {
-    scene->LoadSceneAsync(1);
+    scene->LoadSceneAsync(eng::World::Current().BuildIndexOf(scene_names::kMenu));
   } else {
     eng::Log::Error("UIComponent: no scene loader (\"SceneMgr\") to enter the game");
   }

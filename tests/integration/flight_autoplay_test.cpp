@@ -12,7 +12,7 @@
 
 #include "engine/testing/fixture.hpp"
 #include "tests/integration/run_game.hpp"
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 #include "game/content/content.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/gameplay/distance_mgr.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/testing/fixture.hpp"
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 #include "game/content/content.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/economy/currency_mgr.hpp"

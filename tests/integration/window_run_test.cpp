@@ -59,7 +59,7 @@ class WindowRun : public ::testing::Test {
 };
 
 // Every screen of a flight cycle, in the order a play-through meets them. A new screen is one line
-// here and one in game/content/screen_moments.cpp.
+// here and one in game/autoplay/screen_moments.cpp.
 const char* const kScreens[] = {"start", "menu", "upgrade", "drag", "flight", "crash", "result"};
 
 TEST_F(WindowRun, APlayThroughPicturesEveryScreenAndNoneIsBlank) {

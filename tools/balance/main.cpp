@@ -34,9 +34,10 @@
 #include "engine/core/log.hpp"
 #include "engine/json/json.hpp"
 #include "engine/settings/settings.hpp"
-#include "game/content/autoplay_cycles.hpp"
+#include "game/autoplay/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
 #include "game/content/flight_content.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/economy/data_so.hpp"
 #include "game/gameplay/flying_state.hpp"
 #include "game/gameplay/plane.hpp"
@@ -424,7 +425,7 @@ int main(int argc, char** argv) {
     eng::World world;
     world.SetScreenSize(1080, 1920);
     RegisterGameContent(world);
-    world.LoadScene(2);
+    world.LoadScene(world.BuildIndexOf(scene_names::kPlay));
     AutoplayCycles cycles(world, o.flights, [](std::string_view line) { eng::Log::Info(line); }, policy);
     FlightCutter cutter(world, o.cutSeconds);
     // Unpaced: the fixed 1/60 s frames as fast as they run.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/gameplay/distance_mgr.hpp"
 #include "game/gameplay/distance_text.hpp"

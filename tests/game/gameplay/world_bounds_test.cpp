@@ -2,7 +2,7 @@
 // does (the distance where it left, one result window 2 s later, the flight's pay), in a small
 // fixture scene and in the authored play scene with a plane light enough to climb for minutes.
 #include "flight_fixture.hpp"
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 #include "game/content/flight_content.hpp"
 #include "game/economy/currency_mgr.hpp"
 #include "game/economy/flight_reward.hpp"

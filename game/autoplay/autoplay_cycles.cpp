@@ -1,12 +1,10 @@
-#include "game/content/autoplay_cycles.hpp"
+#include "game/autoplay/autoplay_cycles.hpp"
 
-#include <cstdio>
-
-#include "engine/input/input.hpp"
 #include "engine/settings/settings.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/flight_content.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/economy/currency_mgr.hpp"
 #include "game/economy/upgrade_btn.hpp"
 #include "game/gameplay/plane.hpp"
@@ -18,9 +16,6 @@
 
 namespace {
 
-constexpr int kFinger = 0;
-constexpr int kMenuScene = 1;
-constexpr int kPlayScene = 2;
 constexpr int kMaxBuysPerCycle = 40;
 
 const char* TrackName(UpgradeType t) {
@@ -30,11 +25,6 @@ const char* TrackName(UpgradeType t) {
     case UpgradeType::Income: return "income";
   }
   return "?";
-}
-
-eng::SceneObject* ActiveObject(const eng::World& world, const char* name) {
-  eng::SceneObject* o = world.FindByName(name);
-  return o && o->activeInHierarchy() ? o : nullptr;
 }
 
 bool Switching(const eng::World& world) {
@@ -58,57 +48,30 @@ HUDWnd* FinishPrompt() {
 
 }  // namespace
 
-AutoplayCycles::AutoplayCycles(eng::World& world, int flights, Autoplay::Output output)
+AutoplayCycles::AutoplayCycles(eng::World& world, int flights, Output output)
     : AutoplayCycles(world, flights, std::move(output), Policy{}) {}
 
-AutoplayCycles::AutoplayCycles(eng::World& world, int flights, Autoplay::Output output, Policy policy)
-    : world_(world), output_(std::move(output)), policy_(std::move(policy)), wanted_(flights < 1 ? 1 : flights) {
+AutoplayCycles::AutoplayCycles(eng::World& world, int flights, Output output, Policy policy)
+    : Pilot(world, std::move(output)), policy_(std::move(policy)), wanted_(flights < 1 ? 1 : flights) {
   if (!policy_.doubleReward) policy_.doubleReward = [](int k) { return k % 3 == 0; };
-  if (!output_) output_ = [](std::string_view line) {
-      std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-      std::fflush(stdout);
-    };
-  stepStart_ = cycleStart_ = world_.time();
+  cycleStart_ = world.time();
 }
 
 void AutoplayCycles::Go(Step next) {
   step_ = next;
-  stepStart_ = world_.time();
-}
-
-void AutoplayCycles::Fail(std::string why) {
-  failure_ = std::move(why);
-  output_("autoplay: failed: " + failure_);
-  eng::Input::Of(world_).Reset();
-  Go(Step::Failed);
+  RestartStep();
 }
 
 bool AutoplayCycles::waitingOnOutside() const {
+  if (finished()) return false;
   return step_ == Step::WaitMenu || step_ == Step::TapMenuStart || (step_ == Step::WaitPaid && doubling_);
-}
-
-double AutoplayCycles::SinceStep() const { return world_.time() - stepStart_; }
-
-bool AutoplayCycles::Press(const char* name) {
-  eng::SceneObject* o = ActiveObject(world_, name);
-  const eng::UiRect* rect = o ? o->GetComponent<eng::UiRect>() : nullptr;
-  if (!rect) return false;
-  eng::Input::Of(world_).BeginTouch(kFinger, rect->screenRect().center());
-  pressed_ = true;
-  return true;
-}
-
-void AutoplayCycles::Lift() {
-  if (!pressed_) return;
-  eng::Input::Of(world_).EndTouch(kFinger);
-  pressed_ = false;
 }
 
 bool AutoplayCycles::NextPurchase(UpgradeType& type, int& price) const {
   const int n = static_cast<int>(policy_.buyOrder.size());
   for (int i = 0; i < n; ++i) {
     const UpgradeType t = policy_.buyOrder[static_cast<std::size_t>((nextTrack_ + i) % n)];
-    eng::SceneObject* o = ActiveObject(world_, cycle_content::UpgradeButtonName(t));
+    eng::SceneObject* o = ActiveObject(cycle_content::UpgradeButtonName(t));
     const UpgradeBtn* button = o ? o->GetComponent<UpgradeBtn>() : nullptr;
     int p = 0;
     if (!button || button->free || !button->PriceFor(UpgradeBtn::TrackLevel(t), p) || p > Coins()) continue;
@@ -127,7 +90,7 @@ void AutoplayCycles::Report() {
   current_.engine = store.GetInt(Plane::kLevelKey, 1);
   current_.income = store.GetInt("IncomeLevel", 1);
   flights_.push_back(current_);
-  output_("autoplay: flight " + std::to_string(flights_.size()) + " distance " + std::to_string(current_.distance) +
+  Say("autoplay: flight " + std::to_string(flights_.size()) + " distance " + std::to_string(current_.distance) +
           " 米 reward " + std::to_string(current_.reward) + " coins " + std::to_string(current_.coins) + " levels " +
           std::to_string(current_.slingshot) + "/" + std::to_string(current_.engine) + "/" +
           std::to_string(current_.income));
@@ -137,11 +100,11 @@ bool AutoplayCycles::AfterFrame() {
   if (finished()) return true;
   const int k = static_cast<int>(flights_.size()) + 1;
   if (step_ == Step::WaitMenu || step_ == Step::TapMenuStart) {
-    if (world_.time() - cycleStart_ > kLaunchTimeoutSeconds) {
+    if (world().time() - cycleStart_ > kLaunchTimeoutSeconds) {
       Fail("no menu start button after " + std::to_string(static_cast<int>(kLaunchTimeoutSeconds)) + " s");
       return true;
     }
-  } else if (world_.time() - cycleStart_ > kCycleTimeoutSeconds) {
+  } else if (world().time() - cycleStart_ > kCycleTimeoutSeconds) {
     Fail("flight " + std::to_string(k) + " did not complete in " + std::to_string(static_cast<int>(kCycleTimeoutSeconds)) +
          " s (step " + std::to_string(static_cast<int>(step_)) + ")");
     return true;
@@ -149,38 +112,31 @@ bool AutoplayCycles::AfterFrame() {
 
   switch (step_) {
     case Step::WaitMenu: {
-      const int scene = world_.activeScene().buildIndex();
-      if (scene == kPlayScene) {  // started in the play scene: no menu to pass
+      if (InScene(scene_names::kPlay)) {  // started in the play scene: no menu to pass
         Go(Step::WaitUpgrade);
         break;
       }
       // The menu window's open animation is over once the button has sat still a moment.
-      if (scene != kMenuScene || Switching(world_) || !ActiveObject(world_, cycle_content::kMenuStartButtonName)) {
-        stepStart_ = world_.time();
-        break;
-      }
-      if (SinceStep() < 1.0) break;
-      output_("autoplay: menu start");
+      const bool ready = InScene(scene_names::kMenu) && !Switching(world()) &&
+                         ActiveObject(cycle_content::kMenuStartButtonName);
+      if (!HeldFor(ready, 1.0)) break;
+      Say("autoplay: menu start");
       Press(cycle_content::kMenuStartButtonName);
       Go(Step::TapMenuStart);
       break;
     }
     case Step::TapMenuStart:
       Lift();
-      cycleStart_ = world_.time();
+      cycleStart_ = world().time();
       Go(Step::WaitUpgrade);
       break;
     case Step::WaitUpgrade: {
       // A new play scene (not the one the last flight ended in), its switch over, the upgrade window
       // up and still: the start-fly button stands for it (the slingshot's new-look sequence hides it).
-      Plane* plane = world_.activeScene().buildIndex() == kPlayScene ? Plane::Instance() : nullptr;
-      const bool ready = plane && plane != lastPlane_.get() && !Switching(world_) &&
-                         ActiveObject(world_, flight_content::kStartFlyButtonName);
-      if (!ready) {
-        stepStart_ = world_.time();
-        break;
-      }
-      if (SinceStep() >= 0.6) Go(Step::Buy);
+      Plane* plane = InScene(scene_names::kPlay) ? Plane::Instance() : nullptr;
+      const bool ready = plane && plane != lastPlane_.get() && !Switching(world()) &&
+                         ActiveObject(flight_content::kStartFlyButtonName);
+      if (HeldFor(ready, 0.6)) Go(Step::Buy);
       break;
     }
     case Step::Buy: {
@@ -188,13 +144,13 @@ bool AutoplayCycles::AfterFrame() {
       int price = 0;
       if (buys_ >= kMaxBuysPerCycle || !NextPurchase(type, price)) {
         buys_ = 0;
-        flight_ = std::make_unique<Autoplay>(world_, output_, policy_.flight);
+        flight_ = std::make_unique<Autoplay>(world(), output(), policy_.flight);
         Go(Step::Fly);
         break;
       }
       const int level = UpgradeBtn::TrackLevel(type);
       Press(cycle_content::UpgradeButtonName(type));
-      output_("autoplay: upgrade " + std::string(TrackName(type)) + " " + std::to_string(level) + " -> " +
+      Say("autoplay: upgrade " + std::string(TrackName(type)) + " " + std::to_string(level) + " -> " +
               std::to_string(level + 1) + " for " + std::to_string(price));
       ++buys_;
       bought_.push_back({type, level + 1, price});
@@ -206,7 +162,6 @@ bool AutoplayCycles::AfterFrame() {
     case Step::BuyTap:
       Lift();
       // Back to the stable-window check: a new look of the slingshot or the plane takes a while.
-      stepStart_ = world_.time();
       if (lastPlane_.get() == Plane::Instance()) lastPlane_ = eng::Ref<Plane>();
       Go(Step::WaitUpgrade);
       break;
@@ -220,35 +175,29 @@ bool AutoplayCycles::AfterFrame() {
       current_.distance = flight_->distance();
       current_.bought = std::move(bought_);
       bought_.clear();
-      if (const WorldBounds* bounds = world_.FindFirst<WorldBounds>()) current_.leftWorld = bounds->planeLeft();
+      if (const WorldBounds* bounds = world().FindFirst<WorldBounds>()) current_.leftWorld = bounds->planeLeft();
       lastPlane_ = Plane::Instance();
       Go(Step::WaitResult);
       break;
     case Step::WaitResult: {
-      if (pressed_) {
+      if (touching()) {
         Lift();
         break;
       }
       // The finish line's prompt covers the result window: close it, as the flight still pays there.
       if (HUDWnd* prompt = FinishPrompt()) {
-        output_("autoplay: finish line reached, closing its prompt");
-        const eng::UiRect* rect = prompt->closeBtn->GetComponent<eng::UiRect>();
-        eng::Input::Of(world_).BeginTouch(kFinger, rect->screenRect().center());
-        pressed_ = true;
-        stepStart_ = world_.time();
+        Say("autoplay: finish line reached, closing its prompt");
+        Touch(ScreenCentre(*prompt->closeBtn->object()));
+        RestartStep();
         break;
       }
       // The result window's buttons take presses once its open animation is over.
-      if (!ActiveObject(world_, cycle_content::kRestartButtonName)) {
-        stepStart_ = world_.time();
-        break;
-      }
-      if (SinceStep() < 0.6) break;
+      if (!HeldFor(ActiveObject(cycle_content::kRestartButtonName) != nullptr, 0.6)) break;
       coinsBefore_ = Coins();
       doubling_ = policy_.doubleReward(k);
       current_.doubled = doubling_;
-      output_(doubling_ ? "autoplay: double reward" : "autoplay: restart");
-      ResultWnd* result = world_.FindFirst<ResultWnd>();
+      Say(doubling_ ? "autoplay: double reward" : "autoplay: restart");
+      ResultWnd* result = world().FindFirst<ResultWnd>();
       if (doubling_ && policy_.watchVideo && result) policy_.watchVideo(*result);
       else Press(doubling_ ? cycle_content::kRewardDoubleButtonName : cycle_content::kRestartButtonName);
       Go(Step::Claim);
@@ -259,11 +208,11 @@ bool AutoplayCycles::AfterFrame() {
       Go(Step::WaitPaid);
       break;
     case Step::WaitPaid: {
-      const ResultWnd* result = world_.FindFirst<ResultWnd>();
+      const ResultWnd* result = world().FindFirst<ResultWnd>();
       const bool paid = !result || result->claimed();
       if (!paid) {
-        if (doubling_ && SinceStep() > kVideoWaitSeconds && ActiveObject(world_, cycle_content::kRestartButtonName)) {
-          output_("autoplay: no answer to the double reward's video, taking the plain reward");
+        if (doubling_ && SinceStep() > kVideoWaitSeconds && ActiveObject(cycle_content::kRestartButtonName)) {
+          Say("autoplay: no answer to the double reward's video, taking the plain reward");
           doubling_ = current_.doubled = false;
           Press(cycle_content::kRestartButtonName);
           Go(Step::Claim);
@@ -272,16 +221,13 @@ bool AutoplayCycles::AfterFrame() {
       }
       Report();
       if (static_cast<int>(flights_.size()) >= wanted_) {
-        Go(Step::Done);
+        Succeed();
         break;
       }
-      cycleStart_ = world_.time();
+      cycleStart_ = world().time();
       Go(Step::WaitUpgrade);
       break;
     }
-    case Step::Done:
-    case Step::Failed:
-      break;
   }
   return finished();
 }

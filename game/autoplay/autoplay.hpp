@@ -9,22 +9,19 @@
 //
 // Each published plane state and the final distance are reported through the output (standard
 // output unless replaced). Main thread only; the world must outlive the player.
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/core.hpp"
+#include "game/autoplay/pilot.hpp"
 #include "game/gameplay/plane_state_type.hpp"
 
 class Plane;
 
-class Autoplay {
+class Autoplay : public Pilot {
  public:
-  using Output = std::function<void(std::string_view line)>;
-
   // Seconds of game time the whole flight may take before the player gives up.
   static constexpr double kTimeoutSeconds = 120.0;
 
@@ -36,20 +33,14 @@ class Autoplay {
   explicit Autoplay(eng::World& world, Output output = {});
   Autoplay(eng::World& world, Output output, Options options);
   ~Autoplay();
-  Autoplay(const Autoplay&) = delete;
-  Autoplay& operator=(const Autoplay&) = delete;
 
   // Call once after every frame: takes the script's next step. True once finished.
   bool AfterFrame();
 
-  bool finished() const { return step_ == Step::Done || step_ == Step::Failed; }
-  bool succeeded() const { return step_ == Step::Done; }
   // Every state the plane published, in order.
   const std::vector<PlaneStateType>& states() const { return states_; }
   // The flight's distance (metres) when the result window opened.
   int distance() const { return distance_; }
-  // Why the flight did not finish; empty on success.
-  const std::string& failure() const { return failure_; }
 
  private:
   enum class Step {
@@ -64,31 +55,20 @@ class Autoplay {
     WaitFlying,
     SteerFlight,
     WaitResult,
-    Done,
-    Failed,
   };
 
   void OnStateChanged(PlaneStateType t);
   void Go(Step next);
-  void Fail(std::string why);
-  double SinceStep() const;
   // Whether the plane has published Flying in this flight.
   bool Flew() const;
   // Presses, holds and lifts the joystick: `offset` pixels from its area's centre, reached over
   // a few frames, held until `holdSeconds` after the press.
   bool Steer(glm::vec2 offset, double holdSeconds);
 
-  eng::World& world_;
-  Output output_;
   Options options_;
   Step step_ = Step::WaitForPlay;
-  double stepStart_ = 0.0;
-  double start_ = 0.0;
-  int stepFrames_ = 0;
   eng::Ref<Plane> plane_;
   glm::vec2 press_{0.0f};
-  bool touching_ = false;  // the joystick finger is down
   std::vector<PlaneStateType> states_;
   int distance_ = 0;
-  std::string failure_;
 };

@@ -1,5 +1,6 @@
-#include "game/content/screen_moments.hpp"
+#include "game/autoplay/screen_moments.hpp"
 
+#include "game/core/scene_names.hpp"
 #include "game/gameplay/plane.hpp"
 #include "game/ui/loading_wnd.hpp"
 #include "game/ui/windows.hpp"
@@ -25,13 +26,14 @@ bool Settled(eng::World& world) { return !Showing<LoadingWnd>(world); }
 
 const std::vector<ScreenMoments::Moment>& ScreenMoments::All() {
   static const std::vector<Moment> moments = {
-      {"start", 60, [](eng::World& w) { return InScene(w, "Start"); }},
-      {"menu", 60, [](eng::World& w) { return InScene(w, "Menu") && Settled(w); }},
-      {"upgrade", 30, [](eng::World& w) { return InScene(w, "Game") && Showing<UpgradePlaneWnd>(w) && Settled(w); }},
-      {"drag", 20, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Dragging); }},
-      {"flight", 90, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Flying); }},
-      {"crash", 30, [](eng::World& w) { return InScene(w, "Game") && PlaneIs(PlaneStateType::Crashed); }},
-      {"result", 30, [](eng::World& w) { return InScene(w, "Game") && Showing<ResultWnd>(w); }},
+      {"start", 60, [](eng::World& w) { return InScene(w, scene_names::kStart); }},
+      {"menu", 60, [](eng::World& w) { return InScene(w, scene_names::kMenu) && Settled(w); }},
+      {"upgrade", 30,
+       [](eng::World& w) { return InScene(w, scene_names::kPlay) && Showing<UpgradePlaneWnd>(w) && Settled(w); }},
+      {"drag", 20, [](eng::World& w) { return InScene(w, scene_names::kPlay) && PlaneIs(PlaneStateType::Dragging); }},
+      {"flight", 90, [](eng::World& w) { return InScene(w, scene_names::kPlay) && PlaneIs(PlaneStateType::Flying); }},
+      {"crash", 30, [](eng::World& w) { return InScene(w, scene_names::kPlay) && PlaneIs(PlaneStateType::Crashed); }},
+      {"result", 30, [](eng::World& w) { return InScene(w, scene_names::kPlay) && Showing<ResultWnd>(w); }},
   };
   return moments;
 }

@@ -1,11 +1,9 @@
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 
-#include <cstdio>
-
-#include "engine/input/input.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/content/flight_content.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/gameplay/distance_mgr.hpp"
 #include "game/gameplay/my_joystick.hpp"
 #include "game/gameplay/plane.hpp"
@@ -13,29 +11,16 @@
 
 namespace {
 
-constexpr int kFinger = 0;
-constexpr int kPlayScene = 2;
 constexpr int kDragFrames = 10;
 constexpr float kDragPixelsPerFrame = 20.0f;  // 200 px down: the plane comes back 10 m
 constexpr int kSteerRampFrames = 8;
-
-glm::vec2 ScreenCentre(const eng::SceneObject& o) {
-  const eng::UiRect* rect = o.GetComponent<eng::UiRect>();
-  return rect ? rect->screenRect().center() : glm::vec2(0.0f);
-}
 
 }  // namespace
 
 Autoplay::Autoplay(eng::World& world, Output output) : Autoplay(world, std::move(output), Options{}) {}
 
 Autoplay::Autoplay(eng::World& world, Output output, Options options)
-    : world_(world), output_(std::move(output)), options_(options) {
-  if (!output_) output_ = [](std::string_view line) {
-      std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-      std::fflush(stdout);  // keeps the script's lines in step with the log on standard error
-    };
-  start_ = stepStart_ = world_.time();
-}
+    : Pilot(world, std::move(output)), options_(options) {}
 
 Autoplay::~Autoplay() {
   if (plane_) plane_->OnStateChanged.Remove(Callback<PlaneStateType>::Bind<&Autoplay::OnStateChanged>(this));
@@ -43,23 +28,13 @@ Autoplay::~Autoplay() {
 
 void Autoplay::OnStateChanged(PlaneStateType t) {
   states_.push_back(t);
-  output_("autoplay: state " + std::string(PlaneStateTypeName(t)));
+  Say("autoplay: state " + std::string(PlaneStateTypeName(t)));
 }
 
 void Autoplay::Go(Step next) {
   step_ = next;
-  stepStart_ = world_.time();
-  stepFrames_ = 0;
+  RestartStep();
 }
-
-void Autoplay::Fail(std::string why) {
-  failure_ = std::move(why);
-  output_("autoplay: failed: " + failure_);
-  eng::Input::Of(world_).Reset();
-  Go(Step::Failed);
-}
-
-double Autoplay::SinceStep() const { return world_.time() - stepStart_; }
 
 bool Autoplay::Flew() const {
   for (PlaneStateType t : states_)
@@ -68,31 +43,27 @@ bool Autoplay::Flew() const {
 }
 
 bool Autoplay::Steer(glm::vec2 offset, double holdSeconds) {
-  eng::Input& input = eng::Input::Of(world_);
-  if (stepFrames_ == 0) {
+  if (stepFrames() == 0) {
     const MyJoyStick* stick = plane_ ? plane_->MyJoyStick() : nullptr;
     if (!stick || !stick->isActiveAndEnabled()) return false;  // its window is still opening
     press_ = ScreenCentre(*stick->object());
-    input.BeginTouch(kFinger, press_);
-    touching_ = true;
-  } else if (stepFrames_ <= kSteerRampFrames) {
-    input.MoveTouch(kFinger, press_ + offset * (static_cast<float>(stepFrames_) / kSteerRampFrames));
+    Touch(press_);
+  } else if (stepFrames() <= kSteerRampFrames) {
+    MoveTo(press_ + offset * (static_cast<float>(stepFrames()) / kSteerRampFrames));
   } else if (SinceStep() >= holdSeconds) {
-    input.EndTouch(kFinger);
-    touching_ = false;
+    Lift();
     return true;
   }
-  ++stepFrames_;
+  CountFrame();
   return false;
 }
 
 bool Autoplay::AfterFrame() {
   if (finished()) return true;
-  if (world_.time() - start_ > kTimeoutSeconds) {
+  if (SinceStart() > kTimeoutSeconds) {
     Fail("no result window after " + std::to_string(static_cast<int>(kTimeoutSeconds)) + " s");
     return true;
   }
-  eng::Input& input = eng::Input::Of(world_);
   if (step_ != Step::WaitForPlay && !plane_) {
     Fail("the plane is gone");
     return true;
@@ -100,20 +71,20 @@ bool Autoplay::AfterFrame() {
 
   switch (step_) {
     case Step::WaitForPlay: {
-      if (world_.activeScene().buildIndex() != kPlayScene) break;
+      if (!InScene(scene_names::kPlay)) break;
       Plane* plane = Plane::Instance();
-      eng::SceneObject* button = world_.FindByName(flight_content::kStartFlyButtonName);
+      eng::SceneObject* button = world().FindByName(flight_content::kStartFlyButtonName);
       // The upgrade window's opening animation is over once the button has sat still a moment.
       if (!plane || !button || !button->activeInHierarchy() || SinceStep() < 1.0) break;
       plane_ = plane;
       plane->OnStateChanged.Add(Callback<PlaneStateType>::Bind<&Autoplay::OnStateChanged>(this));
-      output_("autoplay: start-fly");
-      input.BeginTouch(kFinger, ScreenCentre(*button));
+      Say("autoplay: start-fly");
+      Touch(ScreenCentre(*button));
       Go(Step::TapStart);
       break;
     }
     case Step::TapStart:
-      input.EndTouch(kFinger);
+      Lift();
       Go(Step::WaitAttached);
       break;
     case Step::WaitAttached:
@@ -128,25 +99,25 @@ bool Autoplay::AfterFrame() {
       }
       const glm::vec3 p = camera->WorldToScreenPoint(plane_->object()->position());
       press_ = glm::vec2(p.x, p.y);
-      output_("autoplay: finger down on the plane");
-      input.BeginTouch(kFinger, press_);
+      Say("autoplay: finger down on the plane");
+      Touch(press_);
       Go(Step::Drag);
       break;
     }
     case Step::Drag:
-      if (stepFrames_ == 0 && plane_->CurrentStateType() != PlaneStateType::Dragging) {
+      if (stepFrames() == 0 && plane_->CurrentStateType() != PlaneStateType::Dragging) {
         if (SinceStep() > 1.0) Fail("the press on the plane did not start the drag");
         break;
       }
-      ++stepFrames_;
+      CountFrame();
       press_.y -= kDragPixelsPerFrame;
-      input.MoveTouch(kFinger, press_);
-      if (stepFrames_ >= kDragFrames) Go(Step::Release);
+      MoveTo(press_);
+      if (stepFrames() >= kDragFrames) Go(Step::Release);
       break;
     case Step::Release:
       if (SinceStep() < 0.2) break;
-      output_("autoplay: release");
-      input.EndTouch(kFinger);
+      Say("autoplay: release");
+      Lift();
       Go(Step::WaitLaunched);
       break;
     case Step::WaitLaunched:
@@ -172,26 +143,22 @@ bool Autoplay::AfterFrame() {
     case Step::SteerFlight:
       // Back to the left and a touch of nose-down while the engine pushes.
       if (plane_->CurrentStateType() != PlaneStateType::Flying || Steer(glm::vec2(-30.0f, 20.0f), 1.0)) {
-        if (touching_) input.EndTouch(kFinger);
-        touching_ = false;
+        Lift();
         Go(Step::WaitResult);
       }
       break;
     case Step::WaitResult: {
-      const ResultWnd* result = world_.FindFirst<ResultWnd>();
+      const ResultWnd* result = world().FindFirst<ResultWnd>();
       if (!result || !result->Visible()) break;
       distance_ = DistanceMgr::Instance()->distance;
-      output_("autoplay: result window open");
+      Say("autoplay: result window open");
       std::string published;
       for (PlaneStateType t : states_) published += (published.empty() ? "" : " ") + std::string(PlaneStateTypeName(t));
-      output_("autoplay: states " + published);
-      output_("autoplay: distance " + std::to_string(distance_) + " 米");
-      Go(Step::Done);
+      Say("autoplay: states " + published);
+      Say("autoplay: distance " + std::to_string(distance_) + " 米");
+      Succeed();
       break;
     }
-    case Step::Done:
-    case Step::Failed:
-      break;
   }
   return finished();
 }
