@@ -14,7 +14,7 @@
 #include "engine/core/core.hpp"
 #include "engine/replay/replay.hpp"
 #include "engine/settings/settings.hpp"
-#include "game/content/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 #include "game/content/content.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/gameplay/plane.hpp"

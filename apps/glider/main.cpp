@@ -36,10 +36,11 @@
 #include "engine/replay/replay.hpp"
 #include "engine/settings/settings.hpp"
 #include "game/ads/ad_asset_types.hpp"
-#include "game/content/autoplay_consent.hpp"
-#include "game/content/autoplay_cycles.hpp"
+#include "game/autoplay/autoplay_consent.hpp"
+#include "game/autoplay/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
-#include "game/content/screen_moments.hpp"
+#include "game/autoplay/screen_moments.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/core/settings_keys.hpp"
 #include "game/platform/host_setup.hpp"
 
@@ -188,7 +189,7 @@ class StartupMarks {
       firstFrame_ = true;
       eng::Log::Info("glider: first frame done");
     }
-    if (!menu_ && world_.activeScene().buildIndex() == 1) {
+    if (!menu_ && world_.activeScene().name() == scene_names::kMenu) {
       menu_ = true;
       eng::Log::Info("glider: menu scene active");
     }
@@ -431,7 +432,7 @@ int main(int argc, char** argv) {
     eng::World world;
     world.SetScreenSize(eng::Config::Int("screenWidth", 1080), eng::Config::Int("screenHeight", 1920));
     RegisterGameContent(world);
-    world.LoadScene(0);
+    world.LoadScene(world.BuildIndexOf(scene_names::kStart));
     std::unique_ptr<ScriptedPlayer> pilot = autoplay ? std::make_unique<ScriptedPlayer>(world, autoplayFlights) : nullptr;
     StartupMarks marks(world);
     if (!headless) {

@@ -1,3 +1,0 @@
-#pragma once
-// Moved to game/autoplay/; the game's entry point still includes it here.
-#include "game/autoplay/autoplay_consent.hpp"
