@@ -62,7 +62,18 @@ struct ObjectTag {
   bool trigger = false;
 };
 
+struct SystemState;
+
+// Told by Bullet after each step which bodies it simulated (it reports only awake ones), so the
+// engine keeps its list of awake bodies without looking at the sleeping ones.
+struct BodyMotion final : public btMotionState {
+  BodyState* owner = nullptr;
+  void getWorldTransform(btTransform& t) const override;
+  void setWorldTransform(const btTransform& t) override;
+};
+
 struct BodyState {
+  SystemState* system = nullptr;
   RigidBody* component = nullptr;
   std::unique_ptr<btCompoundShape> shape;
   std::unique_ptr<btRigidBody> body;
@@ -81,6 +92,13 @@ struct BodyState {
   // Awake (or moved by hand) at the start of the last step: its pairs may have changed in it. A body
   // neither this nor awake after the step kept its pairs as they were.
   bool live = true;
+  BodyMotion motion;
+  // In SystemState::awake. A body leaves the list once it was found asleep, unmoved and without
+  // forces at the start of two steps in a row (`quiet`): by then Bullet has also zeroed the
+  // velocity it keeps while asleep, so preStepVelocity stays true while the body is off the list.
+  bool listed = false;
+  int quiet = 0;
+  std::size_t order = 0;  // index in writeOrder
 };
 
 struct ColliderState {
@@ -175,6 +193,9 @@ struct SystemState {
   void DisableJoint(FixedJoint& j);
   void DestroyJoint(FixedJoint& j);
   BodyState* FindOwner(const SceneObject* object) const;
+  // Puts the body on the list of bodies looked at every step; anything that may wake, move or push
+  // a body between steps calls this.
+  void Wake(BodyState& b);
 
   // Brings the simulation in line with the scene: colliders placed, joints built, poses written by
   // game code applied. Runs before every step and every ray cast.
@@ -222,6 +243,10 @@ struct SystemState {
   std::vector<std::unique_ptr<ColliderState>> colliders;
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<BodyState*> writeOrder;  // simulated bodies, by depth
+  // Bodies that may be awake, moved by hand or pushed (a superset of those): the only ones a step
+  // looks at. Every other body in the world sleeps and keeps its pose, velocity and pairs.
+  std::vector<BodyState*> awake;
+  std::vector<BodyState*> writes;  // scratch of WriteBack
   bool structureDirty = false;
   bool jointsDirty = false;
   bool orderDirty = false;

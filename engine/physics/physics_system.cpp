@@ -109,6 +109,8 @@ SystemState::SystemState(World& w) : world(w) {
   // (the threshold is on the squared change), instead of always running all ten iterations.
   dynamics->getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
   writeOrder.reserve(32);
+  awake.reserve(32);
+  writes.reserve(32);
   touches.reserve(64);
   touching.reserve(64);
   nextTouching.reserve(64);
@@ -147,6 +149,9 @@ void SystemState::EnableBody(RigidBody& rb) {
     const btScalar m = rb.mass_;
     btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, b->shape.get(), btVector3(m, m, m) / 6.0f);
     b->body = std::make_unique<btRigidBody>(info);
+    b->system = this;
+    b->motion.owner = b;
+    b->body->setMotionState(&b->motion);
     b->tag.owner = b;
     b->tag.moving = true;
     b->body->setUserPointer(&b->tag);
@@ -170,6 +175,7 @@ void SystemState::EnableBody(RigidBody& rb) {
   dynamics->addRigidBody(b->body.get(), kMovingGroup, kAllGroups);
   b->inWorld = true;
   b->body->activate(true);
+  Wake(*b);
   b->seenPose = o->poseVersion();
   b->depth = DepthOf(o);
   writeOrder.push_back(b);
@@ -198,6 +204,7 @@ void SystemState::ConfigureBody(BodyState& b) {
     body.forceActivationState(DISABLE_DEACTIVATION);
   else if (body.getActivationState() == DISABLE_DEACTIVATION)
     body.forceActivationState(ACTIVE_TAG);
+  Wake(b);
 }
 
 void SystemState::ReinsertBody(BodyState& b) {
@@ -212,6 +219,7 @@ void SystemState::ReinsertBody(BodyState& b) {
   ConfigureBody(b);
   dynamics->addRigidBody(b.body.get(), kMovingGroup, kAllGroups);
   b.body->activate(true);
+  Wake(b);
 }
 
 void SystemState::UpdateMass(BodyState& b) {
@@ -274,6 +282,9 @@ void SystemState::DisableBody(RigidBody& rb) {
   dynamics->removeRigidBody(b->body.get());
   b->inWorld = false;
   EraseOne(writeOrder, b);
+  if (b->listed) EraseOne(awake, b);
+  b->listed = false;
+  orderDirty = true;  // renumbers the order
   structureDirty = true;
 }
 
@@ -348,6 +359,19 @@ BodyState* SystemState::FindOwner(const SceneObject* object) const {
   return nullptr;
 }
 
+void SystemState::Wake(BodyState& b) {
+  b.quiet = 0;
+  if (b.listed || !b.inWorld) return;
+  b.listed = true;
+  awake.push_back(&b);
+}
+
+void BodyMotion::getWorldTransform(btTransform& t) const { t = owner->body->getWorldTransform(); }
+
+// Bullet calls this at the end of a step for every body it simulated in it; the pose is read from the
+// body itself (WriteBack), not from the interpolated one given here.
+void BodyMotion::setWorldTransform(const btTransform&) { owner->system->Wake(*owner); }
+
 void SystemState::RebuildStructure() {
   contactsDirty = true;
   for (auto& p : colliders) {
@@ -365,6 +389,7 @@ void SystemState::RebuildStructure() {
     UpdateMass(*b);
     dynamics->updateSingleAabb(b->body.get());
     b->body->activate(true);
+    Wake(*b);
   }
   structureDirty = false;  // the passes above settled everything they marked
 }
@@ -471,6 +496,7 @@ void SystemState::Unplace(ColliderState& cs) {
     b.massDirty = true;
     structureDirty = true;
     b.body->activate(true);
+    Wake(b);
     // At once: the body must never keep a shape whose collider may be about to go.
     if (b.single) ChooseShape(b);
   } else if (cs.object) {
@@ -515,6 +541,7 @@ void SystemState::SyncPoses() {
       b->body->setWorldTransform(t);
       b->body->setInterpolationWorldTransform(t);
       if (!rb.kinematic_) b->body->activate(true);
+      Wake(*b);
       dynamics->updateSingleAabb(b->body.get());
     }
     if (rb.hasMoveTarget_) {
@@ -530,6 +557,7 @@ void SystemState::SyncPoses() {
       }
       dynamics->updateSingleAabb(b->body.get());
       b->moved = true;
+      Wake(*b);
     }
   }
   for (auto& p : colliders) {
@@ -587,6 +615,7 @@ void SystemState::SortWriteOrder() {
     }
     writeOrder[k] = x;
   }
+  for (std::size_t i = 0; i < writeOrder.size(); ++i) writeOrder[i]->order = i;
 }
 
 namespace {
@@ -623,13 +652,19 @@ void SetWorldPose(SceneObject& o, const glm::vec3& p, const glm::quat& q) {
 }  // namespace
 
 void SystemState::WriteBack() {
-  for (BodyState* b : writeOrder) {
+  // Only listed bodies can have moved (Bullet reported the ones it simulated, see BodyMotion);
+  // they are written parents first, in the order of writeOrder.
+  writes.clear();
+  for (BodyState* b : awake) {
     RigidBody& rb = *b->component;
     const bool write = rb.kinematic_ ? b->moved : (b->moved || b->body->isActive());
     b->moved = false;
-    if (!write) continue;
+    if (write) writes.push_back(b);
+  }
+  std::sort(writes.begin(), writes.end(), [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+  for (BodyState* b : writes) {
     const btTransform& t = b->body->getWorldTransform();
-    SetWorldPose(*rb.object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
+    SetWorldPose(*b->component->object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
   }
   // Every version up to this one is the simulation's own or was seen by a sync (no game code runs
   // between the step's sync and here), so no record needs its own note of it (see Unseen).
@@ -656,8 +691,14 @@ void SystemState::RemoveConstraint(JointState& j) {
     dynamics->removeConstraint(j.constraint.get());
     j.constraint.reset();
     // Released parts must not stay asleep where the joint held them.
-    if (j.a) j.a->body->activate(true);
-    if (j.b) j.b->body->activate(true);
+    if (j.a) {
+      j.a->body->activate(true);
+      Wake(*j.a);
+    }
+    if (j.b) {
+      j.b->body->activate(true);
+      Wake(*j.b);
+    }
   }
   j.a = j.b = nullptr;
   j.dirty = true;
@@ -730,7 +771,11 @@ void SystemState::RebuildJoints() {
       broadphase->getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(), dispatcher.get());
     }
     a->body->activate(true);
-    if (b) b->body->activate(true);
+    Wake(*a);
+    if (b) {
+      b->body->activate(true);
+      Wake(*b);
+    }
     j.a = a;
     j.b = b;
     j.dirty = false;
@@ -743,7 +788,9 @@ void SystemState::Step(float dt) {
   lastStep = dt;
   Sync();
   bool anyAwake = false;  // after this step's forces: a body Bullet simulates, or one moved by hand
-  for (BodyState* b : writeOrder) {
+  // Only listed bodies: every other one sleeps, unmoved and unpushed, with its velocity as recorded.
+  for (std::size_t i = 0; i < awake.size();) {
+    BodyState* b = awake[i];
     RigidBody& rb = *b->component;
     btRigidBody& body = *b->body;
     b->preStepVelocity = body.getLinearVelocity();
@@ -774,6 +821,15 @@ void SystemState::Step(float dt) {
       rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
       rb.forcesPending_ = false;
     }
+    if (b->live) b->quiet = 0;
+    if (b->live || ++b->quiet < 2) {
+      ++i;
+      continue;
+    }
+    b->listed = false;
+    b->live = false;
+    awake[i] = awake.back();
+    awake.pop_back();
   }
 
   // Exactly one Bullet step of dt.
@@ -1066,7 +1122,10 @@ void PhysicsSystem::SetGravity(const glm::vec3& g) {
   state_->gravity = g;
   state_->dynamics->setGravity(physics_detail::ToBt(g));  // bodies that use gravity follow
   for (auto& b : state_->bodies)
-    if (b->inWorld) b->body->activate();
+    if (b->inWorld) {
+      b->body->activate();
+      state_->Wake(*b);
+    }
 }
 
 bool PhysicsSystem::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& out,
