@@ -146,13 +146,11 @@ struct PairKey {
   auto operator<=>(const PairKey&) const = default;
 };
 
-// A pair in contact after the last step, with the bodies whose activity decides whether it can
-// change. The bodies are read only while no record left the world since (contactsDirty clear).
+// A pair in contact after the last step, with the manifold that holds its points. The manifold is
+// compared only while none was released since (Dispatcher::released clear).
 struct TouchingPair {
   PairKey key;
-  const BodyState* a = nullptr;  // null for a static collider
-  const BodyState* b = nullptr;
-  bool trigger = false;  // a trigger on a body is simulated every step
+  const btPersistentManifold* manifold = nullptr;
 };
 
 // A contact or overlap that began in the last step, waiting for delivery to the hooks.
@@ -166,10 +164,18 @@ struct ContactEvent {
 
 // Rejects pairs that can never report or push: parts of one body, and pairs with nothing dynamic
 // unless a trigger on a body is involved.
+//
+// It also records the manifolds of every pair Bullet looked at in a step (a side awake): no other
+// manifold can change in it. And it notes when a manifold goes away, which ends its pair unseen.
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit Dispatcher(btCollisionConfiguration* config);
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
+
+  btManifoldArray looked;  // this step's, emptied before each step
+  bool awakePair = false;  // the pair just dispatched has a side awake
+  bool released = false;   // a manifold was released since the last contact scan
 };
 
 // ---- the system state ------------------------------------------------------------------------
@@ -264,7 +270,9 @@ struct SystemState {
   std::vector<Touch> touches;
   std::vector<TouchingPair> touching;  // pairs in contact after the last step, sorted by key
   std::vector<TouchingPair> nextTouching;
-  std::vector<TouchingPair> liveTouching;  // of the pairs looked at in an incremental scan
+  std::vector<TouchingPair> liveTouching;  // pairs that began in an incremental scan
+  std::vector<const btPersistentManifold*> touchingManifolds;  // of `touching`, sorted
+  std::vector<const btPersistentManifold*> lookedManifolds;    // of this step, sorted
   std::vector<ContactEvent> events;
 };
 

@@ -79,10 +79,34 @@ glm::vec3 AngularMask(RigidBodyConstraints c) {
 
 // ---- dispatcher ------------------------------------------------------------------------------
 
+namespace {
+
+// Bullet's own near callback, recording the manifolds of the pairs with a side awake (whether or
+// not they are processed: a joined pair keeps the points it had).
+void RecordingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  auto& self = static_cast<Dispatcher&>(d);
+  self.awakePair = false;
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  if (self.awakePair && pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(self.looked);
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(RecordingNearCallback);
+  looked.reserve(64);
+}
+
+void Dispatcher::releaseManifold(btPersistentManifold* manifold) {
+  released = true;
+  btCollisionDispatcher::releaseManifold(manifold);
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   // Bullet's own test first (btCollisionDispatcher::needsCollision, written out here: this runs for
   // every pair every step): nothing awake, or a pair that must not collide (joined bodies).
   if (!a->isActive() && !b->isActive()) return false;
+  awakePair = true;
   if (!a->checkCollideWith(b) || !b->checkCollideWith(a)) return false;
   const ObjectTag* ta = TagOf(a);
   const ObjectTag* tb = TagOf(b);
@@ -833,6 +857,7 @@ void SystemState::Step(float dt) {
   }
 
   // Exactly one Bullet step of dt.
+  dispatcher->looked.resize(0);
   dynamics->stepSimulation(dt, 0, dt);
 
   if (!anyAwake && !contactsDirty && bodyTriggers == 0) {
@@ -868,43 +893,20 @@ ColliderState* SystemState::Resolve(const btCollisionObject* obj, int index) con
   return nullptr;
 }
 
-namespace {
-
-// Whether a pair with this collision object may have changed in the last step: it belongs to a
-// body that was awake in it (or is a trigger on a body, simulated every step). Static colliders
-// never change a pair by themselves (moving one marks the contacts dirty).
-bool LiveSide(const BodyState* owner, bool trigger) {
-  return trigger || (owner && (owner->live || owner->body->isActive()));
-}
-
-bool Live(const btCollisionObject* o) {
-  if (o->isActive() && !o->isStaticObject()) return true;
-  const ObjectTag* t = TagOf(o);
-  return !t || LiveSide(t->owner, t->trigger);
-}
-
-bool Live(const TouchingPair& p) { return LiveSide(p.a, p.trigger) || LiveSide(p.b, p.trigger); }
-
-}  // namespace
-
 void SystemState::ScanContacts() {
-  // A full scan after anything entered, left or was moved by hand; otherwise only the pairs of
-  // bodies awake in the step are looked at, and the others are carried over as they were: Bullet
-  // refreshes no pair with nothing awake, so its contact points and its touching are unchanged.
-  // The hooks' order is the same either way: new pairs in the order of their keys.
-  const bool full = contactsDirty;
-  // Pairs already touching only need their key: points and separations are read for new ones.
+  // A full scan after anything entered, left or was moved by hand, or a manifold went away;
+  // otherwise only the manifolds Bullet looked at in the step (Dispatcher::looked) are, and the
+  // other pairs are carried over as they were: no other manifold changed. The hooks' order is the
+  // same either way: new pairs in the order of their keys.
+  const bool full = contactsDirty || dispatcher->released;
+  bool mayEnd = false;  // a touching pair's manifold was looked at and has no point left
   touches.clear();
-  const int manifolds = dispatcher->getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    if (m->getNumContacts() == 0) continue;
-    if (!full && !Live(m->getBody0()) && !Live(m->getBody1())) continue;
+  const auto add = [this](const btPersistentManifold* m, int order) {
     // One manifold per pair of colliders: compound children get their own.
     const btManifoldPoint& first = m->getContactPoint(0);
     ColliderState* c0 = Resolve(m->getBody0(), first.m_index0);
     ColliderState* c1 = Resolve(m->getBody1(), first.m_index1);
-    if (!c0 || !c1 || c0 == c1) continue;
+    if (!c0 || !c1 || c0 == c1) return;
     const bool swap = c0->id > c1->id;
     Touch& t = touches.emplace_back();
     t.a = swap ? c1 : c0;
@@ -912,26 +914,44 @@ void SystemState::ScanContacts() {
     t.lo = t.a->id;
     t.hi = t.b->id;
     t.manifold = m;
-    t.order = i;
+    t.order = order;
     t.swap = swap;
+  };
+  if (full) {
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+      const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      if (m->getNumContacts() > 0) add(m, i);
+    }
+  } else {
+    const btManifoldArray& looked = dispatcher->looked;
+    for (int i = 0; i < looked.size(); ++i) {
+      const btPersistentManifold* m = looked[i];
+      if (m->getNumContacts() > 0)
+        add(m, m->m_index1a);
+      else if (std::binary_search(touchingManifolds.begin(), touchingManifolds.end(), m))
+        mayEnd = true;
+    }
   }
+  // Pairs already touching only need their key: points and separations are read for new ones.
   // Ties (never seen: one manifold per pair) keep the manifolds' order.
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
     return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.order < y.order;
   });
 
   const auto byKey = [](const TouchingPair& p, const PairKey& k) { return p.key < k; };
-  // The pairs touching after this step among those looked at, in key order (`touches` is sorted).
-  std::vector<TouchingPair>& looked = full ? nextTouching : liveTouching;
-  looked.clear();
+  // Full: every pair touching after this step, in key order (`touches` is sorted). Incremental:
+  // the pairs that began in it.
+  std::vector<TouchingPair>& found = full ? nextTouching : liveTouching;
+  found.clear();
   for (std::size_t i = 0; i < touches.size(); ++i) {
     const Touch& t = touches[i];
     if (i > 0 && touches[i - 1].lo == t.lo && touches[i - 1].hi == t.hi) continue;
     const PairKey key{t.lo, t.hi};
-    const TouchingPair pair{key, t.a->owner, t.b->owner, t.a->tag.trigger || t.b->tag.trigger};
+    const TouchingPair pair{key, t.manifold};
     const auto at = std::lower_bound(touching.begin(), touching.end(), key, byKey);
     if (at != touching.end() && at->key == key) {
-      looked.push_back(pair);
+      if (full) found.push_back(pair);
       continue;
     }
     const btPersistentManifold& m = *t.manifold;
@@ -939,11 +959,11 @@ void SystemState::ScanContacts() {
     float minSeparation = m.getContactPoint(0).getDistance();
     for (int k = 1; k < n; ++k) minSeparation = std::min(minSeparation, m.getContactPoint(k).getDistance());
     if (minSeparation > kTouchSlop) continue;  // close, not touching yet
-    looked.push_back(pair);
+    found.push_back(pair);
     ContactEvent& e = events.emplace_back();
     e.a = Ref<Collider>(t.a->component);
     e.b = Ref<Collider>(t.b->component);
-    e.trigger = pair.trigger;
+    e.trigger = t.a->tag.trigger || t.b->tag.trigger;
     e.velocityA = t.a->owner ? ToGlm(t.a->owner->preStepVelocity) : glm::vec3(0.0f);
     e.velocityB = t.b->owner ? ToGlm(t.b->owner->preStepVelocity) : glm::vec3(0.0f);
     e.count = static_cast<std::size_t>(n);
@@ -957,20 +977,37 @@ void SystemState::ScanContacts() {
       cp.separation = pt.getDistance();
     }
   }
-  if (!full) {
-    // The pairs of sleeping bodies as they were, merged with the ones looked at (both in key order;
-    // a key is on one side only, as liveness belongs to its bodies). Pairs of awake bodies that were
-    // not found again have ended.
+  bool changed = full;
+  if (!full && (mayEnd || !liveTouching.empty())) {
+    // The pairs as they were, less those whose manifold was looked at and that were not found again
+    // (ended), merged with the ones that began (both in key order).
+    lookedManifolds.clear();
+    for (int i = 0; i < dispatcher->looked.size(); ++i) lookedManifolds.push_back(dispatcher->looked[i]);
+    std::sort(lookedManifolds.begin(), lookedManifolds.end());
+    const auto touchesKey = [this](const PairKey& k) {
+      const auto at = std::lower_bound(touches.begin(), touches.end(), k, [](const Touch& t, const PairKey& key) {
+        return PairKey{t.lo, t.hi} < key;
+      });
+      return at != touches.end() && at->lo == k.lo && at->hi == k.hi;
+    };
     nextTouching.clear();
     std::size_t k = 0;
     for (const TouchingPair& old : touching) {
-      if (Live(old)) continue;
+      if (std::binary_search(lookedManifolds.begin(), lookedManifolds.end(), old.manifold) && !touchesKey(old.key))
+        continue;
       while (k < liveTouching.size() && liveTouching[k].key < old.key) nextTouching.push_back(liveTouching[k++]);
       nextTouching.push_back(old);
     }
     while (k < liveTouching.size()) nextTouching.push_back(liveTouching[k++]);
+    changed = true;
   }
-  touching.swap(nextTouching);
+  if (changed) {
+    touching.swap(nextTouching);
+    touchingManifolds.clear();
+    for (const TouchingPair& p : touching) touchingManifolds.push_back(p.manifold);
+    std::sort(touchingManifolds.begin(), touchingManifolds.end());
+  }
+  dispatcher->released = false;
   contactsDirty = false;
 }
 
