@@ -139,6 +139,8 @@ SystemState::SystemState(World& w) : world(w) {
   touching.reserve(64);
   nextTouching.reserve(64);
   liveTouching.reserve(64);
+  touchingManifolds.reserve(64);
+  lookedManifolds.reserve(64);
   events.reserve(32);
 }
 
