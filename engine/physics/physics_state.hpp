@@ -64,6 +64,31 @@ struct ObjectTag {
 
 struct SystemState;
 
+// Storage for the Bullet bodies of one system, in chunks: Bullet walks every body several times a
+// step (sleeping ones included), and bodies side by side cost it fewer cache misses than bodies
+// strewn among the other records. Freed slots are reused.
+class BodyArena {
+ public:
+  BodyArena() = default;
+  BodyArena(const BodyArena&) = delete;
+  BodyArena& operator=(const BodyArena&) = delete;
+  btRigidBody* Make(const btRigidBody::btRigidBodyConstructionInfo& info);
+  void Free(btRigidBody* body) noexcept;
+
+ private:
+  struct alignas(btRigidBody) Slot {
+    unsigned char bytes[sizeof(btRigidBody)];
+  };
+  static constexpr std::size_t kChunk = 64;
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  std::vector<Slot*> free_;
+};
+
+struct BodyDeleter {
+  BodyArena* arena = nullptr;
+  void operator()(btRigidBody* body) const noexcept { arena->Free(body); }
+};
+
 // Told by Bullet after each step which bodies it simulated (it reports only awake ones), so the
 // engine keeps its list of awake bodies without looking at the sleeping ones.
 struct BodyMotion final : public btMotionState {
@@ -76,7 +101,7 @@ struct BodyState {
   SystemState* system = nullptr;
   RigidBody* component = nullptr;
   std::unique_ptr<btCompoundShape> shape;
-  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btRigidBody, BodyDeleter> body;
   ObjectTag tag;
   std::vector<ColliderState*> children;  // solid colliders, compound order
   std::vector<ColliderState*> triggers;  // trigger colliders that follow this body
@@ -146,8 +171,8 @@ struct PairKey {
   auto operator<=>(const PairKey&) const = default;
 };
 
-// A pair in contact after the last step, with the manifold that holds its points. The manifold is
-// compared only while none was released since (Dispatcher::released clear).
+// A pair in contact after the last step, with the manifold that holds its points (only compared:
+// it may have been released since, see Dispatcher::released).
 struct TouchingPair {
   PairKey key;
   const btPersistentManifold* manifold = nullptr;
@@ -175,7 +200,8 @@ class Dispatcher final : public btCollisionDispatcher {
 
   btManifoldArray looked;  // this step's, emptied before each step
   bool awakePair = false;  // the pair just dispatched has a side awake
-  bool released = false;   // a manifold was released since the last contact scan
+  // Released since the last contact scan (their pairs ended; the addresses may be in use again).
+  std::vector<const btPersistentManifold*> released;
 };
 
 // ---- the system state ------------------------------------------------------------------------
@@ -189,6 +215,7 @@ struct SystemState {
   void DisableBody(RigidBody& rb);
   void DestroyBody(RigidBody& rb);
   void ConfigureBody(BodyState& b);  // flags, gravity, damping, factors, mass (in or out of the world)
+  void ChooseMotionState(BodyState& b);  // after a change of kind or of whether it may sleep
   void ReinsertBody(BodyState& b);   // after a change of kind (kinematic) while simulated
   void UpdateMass(BodyState& b);
   void ChooseShape(BodyState& b);
@@ -238,6 +265,7 @@ struct SystemState {
   ColliderState* Resolve(const btCollisionObject* obj, int index) const;
 
   World& world;
+  BodyArena bodyArena;  // outlives the records that hold its bodies
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -272,7 +300,7 @@ struct SystemState {
   std::vector<TouchingPair> nextTouching;
   std::vector<TouchingPair> liveTouching;  // pairs that began in an incremental scan
   std::vector<const btPersistentManifold*> touchingManifolds;  // of `touching`, sorted
-  std::vector<const btPersistentManifold*> lookedManifolds;    // of this step, sorted
+  std::vector<const btPersistentManifold*> lookedManifolds;    // looked at or released, sorted
   std::vector<ContactEvent> events;
 };
 

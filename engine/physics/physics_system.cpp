@@ -95,10 +95,11 @@ void RecordingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, con
 Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
   setNearCallback(RecordingNearCallback);
   looked.reserve(64);
+  released.reserve(64);
 }
 
 void Dispatcher::releaseManifold(btPersistentManifold* manifold) {
-  released = true;
+  released.push_back(manifold);
   btCollisionDispatcher::releaseManifold(manifold);
 }
 
@@ -174,10 +175,9 @@ void SystemState::EnableBody(RigidBody& rb) {
     b->shape = std::make_unique<btCompoundShape>(false, 4);
     const btScalar m = rb.mass_;
     btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, b->shape.get(), btVector3(m, m, m) / 6.0f);
-    b->body = std::make_unique<btRigidBody>(info);
+    b->body = std::unique_ptr<btRigidBody, BodyDeleter>(bodyArena.Make(info), BodyDeleter{&bodyArena});
     b->system = this;
     b->motion.owner = b;
-    b->body->setMotionState(&b->motion);
     b->tag.owner = b;
     b->tag.moving = true;
     b->body->setUserPointer(&b->tag);
@@ -230,7 +230,16 @@ void SystemState::ConfigureBody(BodyState& b) {
     body.forceActivationState(DISABLE_DEACTIVATION);
   else if (body.getActivationState() == DISABLE_DEACTIVATION)
     body.forceActivationState(ACTIVE_TAG);
+  ChooseMotionState(b);
   Wake(b);
+}
+
+void SystemState::ChooseMotionState(BodyState& b) {
+  // Only a body that may fall asleep needs Bullet's report: one that never sleeps stays listed, and
+  // the report costs Bullet an interpolation per body and step.
+  const RigidBody& rb = *b.component;
+  btMotionState* want = !rb.kinematic_ && rb.canSleep_ ? &b.motion : nullptr;
+  if (b.body->getMotionState() != want) b.body->setMotionState(want);
 }
 
 void SystemState::ReinsertBody(BodyState& b) {
@@ -383,6 +392,24 @@ BodyState* SystemState::FindOwner(const SceneObject* object) const {
     for (const auto& c : o->components())
       if (auto* rb = dynamic_cast<RigidBody*>(c.get()); rb && rb->state_ && rb->state_->inWorld) return rb->state_;
   return nullptr;
+}
+
+btRigidBody* BodyArena::Make(const btRigidBody::btRigidBodyConstructionInfo& info) {
+  if (free_.empty()) {
+    chunks_.push_back(std::make_unique<Slot[]>(kChunk));
+    Slot* chunk = chunks_.back().get();
+    // Handed out from the chunk's start.
+    for (std::size_t i = kChunk; i-- > 0;) free_.push_back(&chunk[i]);
+  }
+  Slot* slot = free_.back();
+  free_.pop_back();
+  return new (slot->bytes) btRigidBody(info);
+}
+
+void BodyArena::Free(btRigidBody* body) noexcept {
+  if (!body) return;
+  body->~btRigidBody();
+  free_.push_back(reinterpret_cast<Slot*>(body));
 }
 
 void SystemState::Wake(BodyState& b) {
@@ -546,8 +573,9 @@ void SystemState::SyncPoses() {
     return;
   }
   movesPending = false;
-  // Each pose applied below marks the contacts dirty: a static collider moved here may have lost
-  // its pairs without waking anything. Poses of objects without physics change nothing.
+  // A static collider moved here marks the contacts dirty: it may have lost its pairs without waking
+  // anything. A body moved here is woken, so its pairs are looked at in the step anyway. Poses of
+  // objects without physics change nothing.
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const SceneObject& o = *rb.object();
@@ -555,9 +583,9 @@ void SystemState::SyncPoses() {
     // and the step's own sync must not forget it.
     const std::uint64_t v = o.poseVersion();
     if (Unseen(v, b->seenPose)) {
-      // Game code wrote the pose: teleport, keeping the velocity.
+      // Game code wrote the pose: teleport, keeping the velocity. The body is awake for the step, so
+      // its pairs are looked at in it (no full contact scan needed).
       b->seenPose = v;
-      contactsDirty = true;
       const int d = DepthOf(&o);
       if (d != b->depth) {
         b->depth = d;
@@ -572,7 +600,6 @@ void SystemState::SyncPoses() {
     }
     if (rb.hasMoveTarget_) {
       rb.hasMoveTarget_ = false;
-      contactsDirty = true;
       const btTransform t(ToBt(rb.moveRotation_), ToBt(rb.movePosition_));
       b->body->setWorldTransform(t);
       // A kinematic body keeps its previous pose as the start of the sweep, so Bullet gives it the
@@ -862,7 +889,7 @@ void SystemState::Step(float dt) {
   dispatcher->looked.resize(0);
   dynamics->stepSimulation(dt, 0, dt);
 
-  if (!anyAwake && !contactsDirty && bodyTriggers == 0) {
+  if (!anyAwake && !contactsDirty && bodyTriggers == 0 && dispatcher->released.empty()) {
     // A quiet step: every body slept through it and nothing changed the world since the last scan.
     // Bullet then refreshed no contact (it skips pairs with nothing awake), solved no joint and moved
     // no body: the touching pairs, the joints and the poses are as they were.
@@ -896,12 +923,16 @@ ColliderState* SystemState::Resolve(const btCollisionObject* obj, int index) con
 }
 
 void SystemState::ScanContacts() {
-  // A full scan after anything entered, left or was moved by hand, or a manifold went away;
-  // otherwise only the manifolds Bullet looked at in the step (Dispatcher::looked) are, and the
-  // other pairs are carried over as they were: no other manifold changed. The hooks' order is the
-  // same either way: new pairs in the order of their keys.
-  const bool full = contactsDirty || dispatcher->released;
-  bool mayEnd = false;  // a touching pair's manifold was looked at and has no point left
+  // A full scan after anything entered or left or a static collider moved; otherwise only the
+  // manifolds Bullet looked at in the step (Dispatcher::looked) are, and the other pairs are carried
+  // over as they were: no other manifold changed, and a pair whose manifold was released ended.
+  // The hooks' order is the same either way: new pairs in the order of their keys.
+  const bool full = contactsDirty;
+  // A touching pair's manifold was looked at and has no point left, or was released.
+  bool mayEnd = false;
+  if (!full)
+    for (const btPersistentManifold* m : dispatcher->released)
+      if (std::binary_search(touchingManifolds.begin(), touchingManifolds.end(), m)) mayEnd = true;
   touches.clear();
   const auto add = [this](const btPersistentManifold* m, int order) {
     // One manifold per pair of colliders: compound children get their own.
@@ -981,24 +1012,25 @@ void SystemState::ScanContacts() {
   }
   bool changed = full;
   if (!full && (mayEnd || !liveTouching.empty())) {
-    // The pairs as they were, less those whose manifold was looked at and that were not found again
-    // (ended), merged with the ones that began (both in key order).
+    // The pairs as they were, less those whose manifold was looked at or released and that were not
+    // found again (ended), merged with the ones that began (both in key order).
     lookedManifolds.clear();
     for (int i = 0; i < dispatcher->looked.size(); ++i) lookedManifolds.push_back(dispatcher->looked[i]);
+    lookedManifolds.insert(lookedManifolds.end(), dispatcher->released.begin(), dispatcher->released.end());
     std::sort(lookedManifolds.begin(), lookedManifolds.end());
-    const auto touchesKey = [this](const PairKey& k) {
-      const auto at = std::lower_bound(touches.begin(), touches.end(), k, [](const Touch& t, const PairKey& key) {
-        return PairKey{t.lo, t.hi} < key;
-      });
-      return at != touches.end() && at->lo == k.lo && at->hi == k.hi;
-    };
     nextTouching.clear();
     std::size_t k = 0;
     for (const TouchingPair& old : touching) {
-      if (std::binary_search(lookedManifolds.begin(), lookedManifolds.end(), old.manifold) && !touchesKey(old.key))
-        continue;
+      TouchingPair kept = old;
+      if (std::binary_search(lookedManifolds.begin(), lookedManifolds.end(), old.manifold)) {
+        const auto at = std::lower_bound(touches.begin(), touches.end(), old.key, [](const Touch& t, const PairKey& key) {
+          return PairKey{t.lo, t.hi} < key;
+        });
+        if (at == touches.end() || at->lo != old.key.lo || at->hi != old.key.hi) continue;
+        kept.manifold = at->manifold;
+      }
       while (k < liveTouching.size() && liveTouching[k].key < old.key) nextTouching.push_back(liveTouching[k++]);
-      nextTouching.push_back(old);
+      nextTouching.push_back(kept);
     }
     while (k < liveTouching.size()) nextTouching.push_back(liveTouching[k++]);
     changed = true;
@@ -1009,7 +1041,7 @@ void SystemState::ScanContacts() {
     for (const TouchingPair& p : touching) touchingManifolds.push_back(p.manifold);
     std::sort(touchingManifolds.begin(), touchingManifolds.end());
   }
-  dispatcher->released = false;
+  dispatcher->released.clear();
   contactsDirty = false;
 }
 

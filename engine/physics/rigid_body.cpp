@@ -287,6 +287,7 @@ void RigidBody::SetCanSleep(bool canSleep) {
   if (!state_ || kinematic_) return;  // a kinematic body never sleeps anyway
   btRigidBody& body = *state_->body;
   system_->state_->Wake(*state_);
+  system_->state_->ChooseMotionState(*state_);
   if (canSleep) {
     body.forceActivationState(ACTIVE_TAG);
     body.setDeactivationTime(0);  // rest counts from now
