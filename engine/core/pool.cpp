@@ -26,7 +26,12 @@ struct Lists {
 };
 
 // Under AddressSanitizer every block goes to the heap, so a use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENG_POOL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ENG_POOL_UNDER_ASAN)
 thread_local bool Lists::gone = true;
 #else
 thread_local bool Lists::gone = false;
@@ -49,6 +54,8 @@ void* Allocate(std::size_t bytes) {
   // Every block of a class has the class's full size, whichever size of the class asked first.
   return ::operator new((c + 1) * kGranule);
 }
+
+bool Active() noexcept { return !Lists::gone; }
 
 void Free(void* p, std::size_t bytes) noexcept {
   if (!p) return;

@@ -19,6 +19,8 @@ inline constexpr std::size_t kMaxPooled = 1024;
 void* Allocate(std::size_t bytes);
 // `bytes` is the size asked for when the block was allocated.
 void Free(void* p, std::size_t bytes) noexcept;
+// Whether this thread's lists are in use (not under AddressSanitizer, not after the thread's end).
+bool Active() noexcept;
 
 // Standard allocator over the pool, for std::allocate_shared of small records.
 template <class T>
