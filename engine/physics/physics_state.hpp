@@ -114,8 +114,7 @@ struct BodyState {
   std::uint64_t seenPose = 0;
   int depth = 0;  // ancestors of its object; parents are written back before children
   btVector3 preStepVelocity{0, 0, 0};
-  // Awake (or moved by hand) at the start of the last step: its pairs may have changed in it. A body
-  // neither this nor awake after the step kept its pairs as they were.
+  // Awake (or moved by hand) at the start of the last step; false once off the awake list.
   bool live = true;
   BodyMotion motion;
   // In SystemState::awake. A body leaves the list once it was found asleep, unmoved and without
