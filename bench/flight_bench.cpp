@@ -23,9 +23,11 @@
 #include "game/autoplay/autoplay_consent.hpp"
 #include "game/autoplay/autoplay_cycles.hpp"
 #include "game/content/content.hpp"
+#include "game/content/cycle_content.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/core/scene_names.hpp"
 #include "game/core/settings_keys.hpp"
+#include "game/gameplay/finish_pos.hpp"
 #include "game/gameplay/plane.hpp"
 
 namespace {
@@ -146,7 +148,9 @@ class AdLoopLines final : public eng::LogSink {
 
 // From launch without a host (the game as a development build), the settings store in a fresh
 // temporary folder, played by the scripted player: consent, the menu's start button, then flights.
-// Steady flight frames: the plane flying before and after the frame. The ad loops' frames among them:
+// Steady flight frames: the plane flying before and after the frame, except the frame in which it
+// passes the finish line (its prompt and native advert, once a flight, like the crash's frame). The
+// ad loops' frames among them:
 // a native request writes its log line; a banner request ends the routine that waited for it (so
 // any routine ending in flight counts as one).
 void BM_SteadyFramesFromLaunch(benchmark::State& state) {
@@ -174,17 +178,23 @@ void BM_SteadyFramesFromLaunch(benchmark::State& state) {
       world.LoadScene(world.BuildIndexOf(scene_names::kStart));
       ConsentPilot consent(world, [](std::string_view) {});
       std::unique_ptr<AutoplayCycles> cycles;
+      const auto finished = [](const eng::World& w) {
+        const eng::SceneObject* line = w.FindByName(cycle_content::kFinishLineName);
+        const FinishPos* finish = line ? line->GetComponent<FinishPos>() : nullptr;
+        return finish && finish->reached();
+      };
       const auto flying = [] {
         return Plane::Instance() && Plane::Instance()->CurrentStateType() == PlaneStateType::Flying;
       };
       for (long frame = 0; frame < 200000; ++frame) {
         const bool wasFlying = flying();
+        const bool wasFinished = finished(world);
         const long lines = sink->lines.load();
         const std::size_t routines = world.routineCount();
         const long before = bench::HeapAllocations();
         world.Tick(kFrame);
         const long used = bench::HeapAllocations() - before;
-        if (wasFlying && flying()) {
+        if (wasFlying && flying() && wasFinished == finished(world)) {
           ++steady;
           steadyAllocs += used;
           if (sink->lines.load() != lines || world.routineCount() < routines) {

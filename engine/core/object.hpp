@@ -6,6 +6,7 @@
 // empty once the object is destroyed. A Ref never keeps its object alive.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ class Object {
   Object(const Object&);  // a copy is a new object: new identity, no references to it yet
   Object& operator=(const Object&) { return *this; }
   virtual ~Object();
+
+  // Objects come and go by the thousand with every scene: their memory is recycled (pool.hpp).
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes) noexcept;
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
+  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, std::size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
 
   const std::shared_ptr<Life>& life() const { return life_; }
   // Unique for the process, never reused.

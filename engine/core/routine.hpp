@@ -23,16 +23,22 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/pool.hpp"
 
 namespace eng {
 
 enum class WaitKind { None, Seconds, Frame, Until, Routine };
 
+// A routine's record and frame come from the engine's free lists (pool.hpp): a routine started
+// again and again (an ad loop) reuses the memory of the last one.
 class RoutineState {
  public:
+  static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { pool::Free(p, bytes); }
+
   std::coroutine_handle<> handle;
   Behaviour* owner = nullptr;
-  std::shared_ptr<Life> life = std::make_shared<Life>();  // target is non-null while running
+  std::shared_ptr<Life> life = std::allocate_shared<Life>(pool::Allocator<Life>());  // target non-null while running
   WaitKind wait = WaitKind::None;
   double resumeAt = 0.0;
   std::uint64_t resumeFrame = 0;
@@ -46,6 +52,8 @@ class RoutineState {
 class Routine {
  public:
   struct promise_type {
+    static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { pool::Free(p, bytes); }
     RoutineState* state = nullptr;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

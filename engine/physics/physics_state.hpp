@@ -62,10 +62,46 @@ struct ObjectTag {
   bool trigger = false;
 };
 
+struct SystemState;
+
+// Storage for the Bullet bodies of one system, in chunks: Bullet walks every body several times a
+// step (sleeping ones included), and bodies side by side cost it fewer cache misses than bodies
+// strewn among the other records. Freed slots are reused.
+class BodyArena {
+ public:
+  BodyArena() = default;
+  BodyArena(const BodyArena&) = delete;
+  BodyArena& operator=(const BodyArena&) = delete;
+  btRigidBody* Make(const btRigidBody::btRigidBodyConstructionInfo& info);
+  void Free(btRigidBody* body) noexcept;
+
+ private:
+  struct alignas(btRigidBody) Slot {
+    unsigned char bytes[sizeof(btRigidBody)];
+  };
+  static constexpr std::size_t kChunk = 64;
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  std::vector<Slot*> free_;
+};
+
+struct BodyDeleter {
+  BodyArena* arena = nullptr;
+  void operator()(btRigidBody* body) const noexcept { arena->Free(body); }
+};
+
+// Told by Bullet after each step which bodies it simulated (it reports only awake ones), so the
+// engine keeps its list of awake bodies without looking at the sleeping ones.
+struct BodyMotion final : public btMotionState {
+  BodyState* owner = nullptr;
+  void getWorldTransform(btTransform& t) const override;
+  void setWorldTransform(const btTransform& t) override;
+};
+
 struct BodyState {
+  SystemState* system = nullptr;
   RigidBody* component = nullptr;
   std::unique_ptr<btCompoundShape> shape;
-  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btRigidBody, BodyDeleter> body;
   ObjectTag tag;
   std::vector<ColliderState*> children;  // solid colliders, compound order
   std::vector<ColliderState*> triggers;  // trigger colliders that follow this body
@@ -78,9 +114,15 @@ struct BodyState {
   std::uint64_t seenPose = 0;
   int depth = 0;  // ancestors of its object; parents are written back before children
   btVector3 preStepVelocity{0, 0, 0};
-  // Awake (or moved by hand) at the start of the last step: its pairs may have changed in it. A body
-  // neither this nor awake after the step kept its pairs as they were.
+  // Awake (or moved by hand) at the start of the last step; false once off the awake list.
   bool live = true;
+  BodyMotion motion;
+  // In SystemState::awake. A body leaves the list once it was found asleep, unmoved and without
+  // forces at the start of two steps in a row (`quiet`): by then Bullet has also zeroed the
+  // velocity it keeps while asleep, so preStepVelocity stays true while the body is off the list.
+  bool listed = false;
+  int quiet = 0;
+  std::size_t order = 0;  // index in writeOrder
 };
 
 struct ColliderState {
@@ -128,13 +170,11 @@ struct PairKey {
   auto operator<=>(const PairKey&) const = default;
 };
 
-// A pair in contact after the last step, with the bodies whose activity decides whether it can
-// change. The bodies are read only while no record left the world since (contactsDirty clear).
+// A pair in contact after the last step, with the manifold that holds its points (only compared:
+// it may have been released since, see Dispatcher::released).
 struct TouchingPair {
   PairKey key;
-  const BodyState* a = nullptr;  // null for a static collider
-  const BodyState* b = nullptr;
-  bool trigger = false;  // a trigger on a body is simulated every step
+  const btPersistentManifold* manifold = nullptr;
 };
 
 // A contact or overlap that began in the last step, waiting for delivery to the hooks.
@@ -148,10 +188,19 @@ struct ContactEvent {
 
 // Rejects pairs that can never report or push: parts of one body, and pairs with nothing dynamic
 // unless a trigger on a body is involved.
+//
+// It also records the manifolds of every pair Bullet looked at in a step (a side awake): no other
+// manifold can change in it. And it notes when a manifold goes away, which ends its pair unseen.
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit Dispatcher(btCollisionConfiguration* config);
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
+
+  btManifoldArray looked;  // this step's, emptied before each step
+  bool awakePair = false;  // the pair just dispatched has a side awake
+  // Released since the last contact scan (their pairs ended; the addresses may be in use again).
+  std::vector<const btPersistentManifold*> released;
 };
 
 // ---- the system state ------------------------------------------------------------------------
@@ -165,6 +214,7 @@ struct SystemState {
   void DisableBody(RigidBody& rb);
   void DestroyBody(RigidBody& rb);
   void ConfigureBody(BodyState& b);  // flags, gravity, damping, factors, mass (in or out of the world)
+  void ChooseMotionState(BodyState& b);  // after a change of kind or of whether it may sleep
   void ReinsertBody(BodyState& b);   // after a change of kind (kinematic) while simulated
   void UpdateMass(BodyState& b);
   void ChooseShape(BodyState& b);
@@ -175,6 +225,9 @@ struct SystemState {
   void DisableJoint(FixedJoint& j);
   void DestroyJoint(FixedJoint& j);
   BodyState* FindOwner(const SceneObject* object) const;
+  // Puts the body on the list of bodies looked at every step; anything that may wake, move or push
+  // a body between steps calls this.
+  void Wake(BodyState& b);
 
   // Brings the simulation in line with the scene: colliders placed, joints built, poses written by
   // game code applied. Runs before every step and every ray cast.
@@ -211,6 +264,7 @@ struct SystemState {
   ColliderState* Resolve(const btCollisionObject* obj, int index) const;
 
   World& world;
+  BodyArena bodyArena;  // outlives the records that hold its bodies
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -222,6 +276,10 @@ struct SystemState {
   std::vector<std::unique_ptr<ColliderState>> colliders;
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<BodyState*> writeOrder;  // simulated bodies, by depth
+  // Bodies that may be awake, moved by hand or pushed (a superset of those): the only ones a step
+  // looks at. Every other body in the world sleeps and keeps its pose, velocity and pairs.
+  std::vector<BodyState*> awake;
+  std::vector<BodyState*> writes;  // scratch of WriteBack
   bool structureDirty = false;
   bool jointsDirty = false;
   bool orderDirty = false;
@@ -239,7 +297,9 @@ struct SystemState {
   std::vector<Touch> touches;
   std::vector<TouchingPair> touching;  // pairs in contact after the last step, sorted by key
   std::vector<TouchingPair> nextTouching;
-  std::vector<TouchingPair> liveTouching;  // of the pairs looked at in an incremental scan
+  std::vector<TouchingPair> liveTouching;  // pairs that began in an incremental scan
+  std::vector<const btPersistentManifold*> touchingManifolds;  // of `touching`, sorted
+  std::vector<const btPersistentManifold*> lookedManifolds;    // looked at or released, sorted
   std::vector<ContactEvent> events;
 };
 

@@ -79,10 +79,35 @@ glm::vec3 AngularMask(RigidBodyConstraints c) {
 
 // ---- dispatcher ------------------------------------------------------------------------------
 
+namespace {
+
+// Bullet's own near callback, recording the manifolds of the pairs with a side awake (whether or
+// not they are processed: a joined pair keeps the points it had).
+void RecordingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  auto& self = static_cast<Dispatcher&>(d);
+  self.awakePair = false;
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  if (self.awakePair && pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(self.looked);
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(RecordingNearCallback);
+  looked.reserve(64);
+  released.reserve(64);
+}
+
+void Dispatcher::releaseManifold(btPersistentManifold* manifold) {
+  released.push_back(manifold);
+  btCollisionDispatcher::releaseManifold(manifold);
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   // Bullet's own test first (btCollisionDispatcher::needsCollision, written out here: this runs for
   // every pair every step): nothing awake, or a pair that must not collide (joined bodies).
   if (!a->isActive() && !b->isActive()) return false;
+  awakePair = true;
   if (!a->checkCollideWith(b) || !b->checkCollideWith(a)) return false;
   const ObjectTag* ta = TagOf(a);
   const ObjectTag* tb = TagOf(b);
@@ -115,10 +140,14 @@ SystemState::SystemState(World& w) : world(w) {
   // (the threshold is on the squared change), instead of always running all ten iterations.
   dynamics->getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
   writeOrder.reserve(32);
+  awake.reserve(32);
+  writes.reserve(32);
   touches.reserve(64);
   touching.reserve(64);
   nextTouching.reserve(64);
   liveTouching.reserve(64);
+  touchingManifolds.reserve(64);
+  lookedManifolds.reserve(64);
   events.reserve(32);
 }
 
@@ -152,7 +181,9 @@ void SystemState::EnableBody(RigidBody& rb) {
     b->shape = std::make_unique<btCompoundShape>(false, 4);
     const btScalar m = rb.mass_;
     btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, b->shape.get(), btVector3(m, m, m) / 6.0f);
-    b->body = std::make_unique<btRigidBody>(info);
+    b->body = std::unique_ptr<btRigidBody, BodyDeleter>(bodyArena.Make(info), BodyDeleter{&bodyArena});
+    b->system = this;
+    b->motion.owner = b;
     b->tag.owner = b;
     b->tag.moving = true;
     b->body->setUserPointer(&b->tag);
@@ -176,6 +207,7 @@ void SystemState::EnableBody(RigidBody& rb) {
   dynamics->addRigidBody(b->body.get(), kMovingGroup, kAllGroups);
   b->inWorld = true;
   b->body->activate(true);
+  Wake(*b);
   b->seenPose = o->poseVersion();
   b->depth = DepthOf(o);
   writeOrder.push_back(b);
@@ -204,6 +236,16 @@ void SystemState::ConfigureBody(BodyState& b) {
     body.forceActivationState(DISABLE_DEACTIVATION);
   else if (body.getActivationState() == DISABLE_DEACTIVATION)
     body.forceActivationState(ACTIVE_TAG);
+  ChooseMotionState(b);
+  Wake(b);
+}
+
+void SystemState::ChooseMotionState(BodyState& b) {
+  // Only a body that may fall asleep needs Bullet's report: one that never sleeps stays listed, and
+  // the report costs Bullet an interpolation per body and step.
+  const RigidBody& rb = *b.component;
+  btMotionState* want = !rb.kinematic_ && rb.canSleep_ ? &b.motion : nullptr;
+  if (b.body->getMotionState() != want) b.body->setMotionState(want);
 }
 
 void SystemState::ReinsertBody(BodyState& b) {
@@ -218,6 +260,7 @@ void SystemState::ReinsertBody(BodyState& b) {
   ConfigureBody(b);
   dynamics->addRigidBody(b.body.get(), kMovingGroup, kAllGroups);
   b.body->activate(true);
+  Wake(b);
 }
 
 void SystemState::UpdateMass(BodyState& b) {
@@ -280,6 +323,9 @@ void SystemState::DisableBody(RigidBody& rb) {
   dynamics->removeRigidBody(b->body.get());
   b->inWorld = false;
   EraseOne(writeOrder, b);
+  if (b->listed) EraseOne(awake, b);
+  b->listed = false;
+  orderDirty = true;  // renumbers the order
   structureDirty = true;
 }
 
@@ -354,6 +400,37 @@ BodyState* SystemState::FindOwner(const SceneObject* object) const {
   return nullptr;
 }
 
+btRigidBody* BodyArena::Make(const btRigidBody::btRigidBodyConstructionInfo& info) {
+  if (free_.empty()) {
+    chunks_.push_back(std::make_unique<Slot[]>(kChunk));
+    Slot* chunk = chunks_.back().get();
+    // Handed out from the chunk's start.
+    for (std::size_t i = kChunk; i-- > 0;) free_.push_back(&chunk[i]);
+  }
+  Slot* slot = free_.back();
+  free_.pop_back();
+  return new (slot->bytes) btRigidBody(info);
+}
+
+void BodyArena::Free(btRigidBody* body) noexcept {
+  if (!body) return;
+  body->~btRigidBody();
+  free_.push_back(reinterpret_cast<Slot*>(body));
+}
+
+void SystemState::Wake(BodyState& b) {
+  b.quiet = 0;
+  if (b.listed || !b.inWorld) return;
+  b.listed = true;
+  awake.push_back(&b);
+}
+
+void BodyMotion::getWorldTransform(btTransform& t) const { t = owner->body->getWorldTransform(); }
+
+// Bullet calls this at the end of a step for every body it simulated in it; the pose is read from the
+// body itself (WriteBack), not from the interpolated one given here.
+void BodyMotion::setWorldTransform(const btTransform&) { owner->system->Wake(*owner); }
+
 void SystemState::RebuildStructure() {
   contactsDirty = true;
   for (auto& p : colliders) {
@@ -371,6 +448,7 @@ void SystemState::RebuildStructure() {
     UpdateMass(*b);
     dynamics->updateSingleAabb(b->body.get());
     b->body->activate(true);
+    Wake(*b);
   }
   structureDirty = false;  // the passes above settled everything they marked
 }
@@ -477,6 +555,7 @@ void SystemState::Unplace(ColliderState& cs) {
     b.massDirty = true;
     structureDirty = true;
     b.body->activate(true);
+    Wake(b);
     // At once: the body must never keep a shape whose collider may be about to go.
     if (b.single) ChooseShape(b);
   } else if (cs.object) {
@@ -500,8 +579,9 @@ void SystemState::SyncPoses() {
     return;
   }
   movesPending = false;
-  // Each pose applied below marks the contacts dirty: a static collider moved here may have lost
-  // its pairs without waking anything. Poses of objects without physics change nothing.
+  // A static collider moved here marks the contacts dirty: it may have lost its pairs without waking
+  // anything. A body moved here is woken, so its pairs are looked at in the step anyway. Poses of
+  // objects without physics change nothing.
   for (BodyState* b : writeOrder) {
     RigidBody& rb = *b->component;
     const SceneObject& o = *rb.object();
@@ -509,9 +589,9 @@ void SystemState::SyncPoses() {
     // and the step's own sync must not forget it.
     const std::uint64_t v = o.poseVersion();
     if (Unseen(v, b->seenPose)) {
-      // Game code wrote the pose: teleport, keeping the velocity.
+      // Game code wrote the pose: teleport, keeping the velocity. The body is awake for the step, so
+      // its pairs are looked at in it (no full contact scan needed).
       b->seenPose = v;
-      contactsDirty = true;
       const int d = DepthOf(&o);
       if (d != b->depth) {
         b->depth = d;
@@ -521,11 +601,11 @@ void SystemState::SyncPoses() {
       b->body->setWorldTransform(t);
       b->body->setInterpolationWorldTransform(t);
       if (!rb.kinematic_) b->body->activate(true);
+      Wake(*b);
       dynamics->updateSingleAabb(b->body.get());
     }
     if (rb.hasMoveTarget_) {
       rb.hasMoveTarget_ = false;
-      contactsDirty = true;
       const btTransform t(ToBt(rb.moveRotation_), ToBt(rb.movePosition_));
       b->body->setWorldTransform(t);
       // A kinematic body keeps its previous pose as the start of the sweep, so Bullet gives it the
@@ -536,6 +616,7 @@ void SystemState::SyncPoses() {
       }
       dynamics->updateSingleAabb(b->body.get());
       b->moved = true;
+      Wake(*b);
     }
   }
   for (auto& p : colliders) {
@@ -593,6 +674,7 @@ void SystemState::SortWriteOrder() {
     }
     writeOrder[k] = x;
   }
+  for (std::size_t i = 0; i < writeOrder.size(); ++i) writeOrder[i]->order = i;
 }
 
 namespace {
@@ -629,13 +711,19 @@ void SetWorldPose(SceneObject& o, const glm::vec3& p, const glm::quat& q) {
 }  // namespace
 
 void SystemState::WriteBack() {
-  for (BodyState* b : writeOrder) {
+  // Only listed bodies can have moved (Bullet reported the ones it simulated, see BodyMotion);
+  // they are written parents first, in the order of writeOrder.
+  writes.clear();
+  for (BodyState* b : awake) {
     RigidBody& rb = *b->component;
     const bool write = rb.kinematic_ ? b->moved : (b->moved || b->body->isActive());
     b->moved = false;
-    if (!write) continue;
+    if (write) writes.push_back(b);
+  }
+  std::sort(writes.begin(), writes.end(), [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+  for (BodyState* b : writes) {
     const btTransform& t = b->body->getWorldTransform();
-    SetWorldPose(*rb.object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
+    SetWorldPose(*b->component->object(), ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
   }
   // Every version up to this one is the simulation's own or was seen by a sync (no game code runs
   // between the step's sync and here), so no record needs its own note of it (see Unseen).
@@ -662,8 +750,14 @@ void SystemState::RemoveConstraint(JointState& j) {
     dynamics->removeConstraint(j.constraint.get());
     j.constraint.reset();
     // Released parts must not stay asleep where the joint held them.
-    if (j.a) j.a->body->activate(true);
-    if (j.b) j.b->body->activate(true);
+    if (j.a) {
+      j.a->body->activate(true);
+      Wake(*j.a);
+    }
+    if (j.b) {
+      j.b->body->activate(true);
+      Wake(*j.b);
+    }
   }
   j.a = j.b = nullptr;
   j.dirty = true;
@@ -736,7 +830,11 @@ void SystemState::RebuildJoints() {
       broadphase->getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(), dispatcher.get());
     }
     a->body->activate(true);
-    if (b) b->body->activate(true);
+    Wake(*a);
+    if (b) {
+      b->body->activate(true);
+      Wake(*b);
+    }
     j.a = a;
     j.b = b;
     j.dirty = false;
@@ -749,7 +847,9 @@ void SystemState::Step(float dt) {
   lastStep = dt;
   Sync();
   bool anyAwake = false;  // after this step's forces: a body Bullet simulates, or one moved by hand
-  for (BodyState* b : writeOrder) {
+  // Only listed bodies: every other one sleeps, unmoved and unpushed, with its velocity as recorded.
+  for (std::size_t i = 0; i < awake.size();) {
+    BodyState* b = awake[i];
     RigidBody& rb = *b->component;
     btRigidBody& body = *b->body;
     b->preStepVelocity = body.getLinearVelocity();
@@ -780,12 +880,22 @@ void SystemState::Step(float dt) {
       rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = glm::vec3(0.0f);
       rb.forcesPending_ = false;
     }
+    if (b->live) b->quiet = 0;
+    if (b->live || ++b->quiet < 2) {
+      ++i;
+      continue;
+    }
+    b->listed = false;
+    b->live = false;
+    awake[i] = awake.back();
+    awake.pop_back();
   }
 
   // Exactly one Bullet step of dt.
+  dispatcher->looked.resize(0);
   dynamics->stepSimulation(dt, 0, dt);
 
-  if (!anyAwake && !contactsDirty && bodyTriggers == 0) {
+  if (!anyAwake && !contactsDirty && bodyTriggers == 0 && dispatcher->released.empty()) {
     // A quiet step: every body slept through it and nothing changed the world since the last scan.
     // Bullet then refreshed no contact (it skips pairs with nothing awake), solved no joint and moved
     // no body: the touching pairs, the joints and the poses are as they were.
@@ -818,43 +928,24 @@ ColliderState* SystemState::Resolve(const btCollisionObject* obj, int index) con
   return nullptr;
 }
 
-namespace {
-
-// Whether a pair with this collision object may have changed in the last step: it belongs to a
-// body that was awake in it (or is a trigger on a body, simulated every step). Static colliders
-// never change a pair by themselves (moving one marks the contacts dirty).
-bool LiveSide(const BodyState* owner, bool trigger) {
-  return trigger || (owner && (owner->live || owner->body->isActive()));
-}
-
-bool Live(const btCollisionObject* o) {
-  if (o->isActive() && !o->isStaticObject()) return true;
-  const ObjectTag* t = TagOf(o);
-  return !t || LiveSide(t->owner, t->trigger);
-}
-
-bool Live(const TouchingPair& p) { return LiveSide(p.a, p.trigger) || LiveSide(p.b, p.trigger); }
-
-}  // namespace
-
 void SystemState::ScanContacts() {
-  // A full scan after anything entered, left or was moved by hand; otherwise only the pairs of
-  // bodies awake in the step are looked at, and the others are carried over as they were: Bullet
-  // refreshes no pair with nothing awake, so its contact points and its touching are unchanged.
+  // A full scan after anything entered or left or a static collider moved; otherwise only the
+  // manifolds Bullet looked at in the step (Dispatcher::looked) are, and the other pairs are carried
+  // over as they were: no other manifold changed, and a pair whose manifold was released ended.
   // The hooks' order is the same either way: new pairs in the order of their keys.
   const bool full = contactsDirty;
-  // Pairs already touching only need their key: points and separations are read for new ones.
+  // A touching pair's manifold was looked at and has no point left, or was released.
+  bool mayEnd = false;
+  if (!full)
+    for (const btPersistentManifold* m : dispatcher->released)
+      if (std::binary_search(touchingManifolds.begin(), touchingManifolds.end(), m)) mayEnd = true;
   touches.clear();
-  const int manifolds = dispatcher->getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    if (m->getNumContacts() == 0) continue;
-    if (!full && !Live(m->getBody0()) && !Live(m->getBody1())) continue;
+  const auto add = [this](const btPersistentManifold* m, int order) {
     // One manifold per pair of colliders: compound children get their own.
     const btManifoldPoint& first = m->getContactPoint(0);
     ColliderState* c0 = Resolve(m->getBody0(), first.m_index0);
     ColliderState* c1 = Resolve(m->getBody1(), first.m_index1);
-    if (!c0 || !c1 || c0 == c1) continue;
+    if (!c0 || !c1 || c0 == c1) return;
     const bool swap = c0->id > c1->id;
     Touch& t = touches.emplace_back();
     t.a = swap ? c1 : c0;
@@ -862,26 +953,44 @@ void SystemState::ScanContacts() {
     t.lo = t.a->id;
     t.hi = t.b->id;
     t.manifold = m;
-    t.order = i;
+    t.order = order;
     t.swap = swap;
+  };
+  if (full) {
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+      const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      if (m->getNumContacts() > 0) add(m, i);
+    }
+  } else {
+    const btManifoldArray& looked = dispatcher->looked;
+    for (int i = 0; i < looked.size(); ++i) {
+      const btPersistentManifold* m = looked[i];
+      if (m->getNumContacts() > 0)
+        add(m, m->m_index1a);
+      else if (std::binary_search(touchingManifolds.begin(), touchingManifolds.end(), m))
+        mayEnd = true;
+    }
   }
+  // Pairs already touching only need their key: points and separations are read for new ones.
   // Ties (never seen: one manifold per pair) keep the manifolds' order.
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
     return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.order < y.order;
   });
 
   const auto byKey = [](const TouchingPair& p, const PairKey& k) { return p.key < k; };
-  // The pairs touching after this step among those looked at, in key order (`touches` is sorted).
-  std::vector<TouchingPair>& looked = full ? nextTouching : liveTouching;
-  looked.clear();
+  // Full: every pair touching after this step, in key order (`touches` is sorted). Incremental:
+  // the pairs that began in it.
+  std::vector<TouchingPair>& found = full ? nextTouching : liveTouching;
+  found.clear();
   for (std::size_t i = 0; i < touches.size(); ++i) {
     const Touch& t = touches[i];
     if (i > 0 && touches[i - 1].lo == t.lo && touches[i - 1].hi == t.hi) continue;
     const PairKey key{t.lo, t.hi};
-    const TouchingPair pair{key, t.a->owner, t.b->owner, t.a->tag.trigger || t.b->tag.trigger};
+    const TouchingPair pair{key, t.manifold};
     const auto at = std::lower_bound(touching.begin(), touching.end(), key, byKey);
     if (at != touching.end() && at->key == key) {
-      looked.push_back(pair);
+      if (full) found.push_back(pair);
       continue;
     }
     const btPersistentManifold& m = *t.manifold;
@@ -889,11 +998,11 @@ void SystemState::ScanContacts() {
     float minSeparation = m.getContactPoint(0).getDistance();
     for (int k = 1; k < n; ++k) minSeparation = std::min(minSeparation, m.getContactPoint(k).getDistance());
     if (minSeparation > kTouchSlop) continue;  // close, not touching yet
-    looked.push_back(pair);
+    found.push_back(pair);
     ContactEvent& e = events.emplace_back();
     e.a = Ref<Collider>(t.a->component);
     e.b = Ref<Collider>(t.b->component);
-    e.trigger = pair.trigger;
+    e.trigger = t.a->tag.trigger || t.b->tag.trigger;
     e.velocityA = t.a->owner ? ToGlm(t.a->owner->preStepVelocity) : glm::vec3(0.0f);
     e.velocityB = t.b->owner ? ToGlm(t.b->owner->preStepVelocity) : glm::vec3(0.0f);
     e.count = static_cast<std::size_t>(n);
@@ -907,20 +1016,38 @@ void SystemState::ScanContacts() {
       cp.separation = pt.getDistance();
     }
   }
-  if (!full) {
-    // The pairs of sleeping bodies as they were, merged with the ones looked at (both in key order;
-    // a key is on one side only, as liveness belongs to its bodies). Pairs of awake bodies that were
-    // not found again have ended.
+  bool changed = full;
+  if (!full && (mayEnd || !liveTouching.empty())) {
+    // The pairs as they were, less those whose manifold was looked at or released and that were not
+    // found again (ended), merged with the ones that began (both in key order).
+    lookedManifolds.clear();
+    for (int i = 0; i < dispatcher->looked.size(); ++i) lookedManifolds.push_back(dispatcher->looked[i]);
+    lookedManifolds.insert(lookedManifolds.end(), dispatcher->released.begin(), dispatcher->released.end());
+    std::sort(lookedManifolds.begin(), lookedManifolds.end());
     nextTouching.clear();
     std::size_t k = 0;
     for (const TouchingPair& old : touching) {
-      if (Live(old)) continue;
+      TouchingPair kept = old;
+      if (std::binary_search(lookedManifolds.begin(), lookedManifolds.end(), old.manifold)) {
+        const auto at = std::lower_bound(touches.begin(), touches.end(), old.key, [](const Touch& t, const PairKey& key) {
+          return PairKey{t.lo, t.hi} < key;
+        });
+        if (at == touches.end() || at->lo != old.key.lo || at->hi != old.key.hi) continue;
+        kept.manifold = at->manifold;
+      }
       while (k < liveTouching.size() && liveTouching[k].key < old.key) nextTouching.push_back(liveTouching[k++]);
-      nextTouching.push_back(old);
+      nextTouching.push_back(kept);
     }
     while (k < liveTouching.size()) nextTouching.push_back(liveTouching[k++]);
+    changed = true;
   }
-  touching.swap(nextTouching);
+  if (changed) {
+    touching.swap(nextTouching);
+    touchingManifolds.clear();
+    for (const TouchingPair& p : touching) touchingManifolds.push_back(p.manifold);
+    std::sort(touchingManifolds.begin(), touchingManifolds.end());
+  }
+  dispatcher->released.clear();
   contactsDirty = false;
 }
 
@@ -1072,7 +1199,10 @@ void PhysicsSystem::SetGravity(const glm::vec3& g) {
   state_->gravity = g;
   state_->dynamics->setGravity(physics_detail::ToBt(g));  // bodies that use gravity follow
   for (auto& b : state_->bodies)
-    if (b->inWorld) b->body->activate();
+    if (b->inWorld) {
+      b->body->activate();
+      state_->Wake(*b);
+    }
 }
 
 bool PhysicsSystem::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& out,

@@ -54,6 +54,7 @@ void RigidBody::SetMass(float kg) {
   if (state_) {
     system_->state_->UpdateMass(*state_);
     state_->body->activate();
+    system_->state_->Wake(*state_);
   }
 }
 
@@ -73,6 +74,7 @@ void RigidBody::SetUseGravity(bool use) {
   if (state_) {
     system_->state_->ConfigureBody(*state_);
     state_->body->activate();
+    system_->state_->Wake(*state_);
   }
 }
 
@@ -94,6 +96,7 @@ void RigidBody::SetConstraints(RigidBodyConstraints constraints) {
     body.setLinearVelocity(body.getLinearVelocity() * ToBt(lm));
     body.setAngularVelocity(body.getAngularVelocity() * ToBt(am));
     body.activate();
+    system_->state_->Wake(*state_);
   } else {
     velocity_ *= lm;
     angularVelocity_ *= am;
@@ -111,6 +114,7 @@ void RigidBody::SetVelocity(const glm::vec3& v) {
   if (state_) {
     state_->body->setLinearVelocity(ToBt(masked));
     state_->body->activate();
+    system_->state_->Wake(*state_);
   } else {
     velocity_ = masked;
   }
@@ -129,6 +133,7 @@ void RigidBody::SetAngularVelocity(const glm::vec3& w) {
   if (state_) {
     state_->body->setAngularVelocity(ToBt(masked));
     state_->body->activate();
+    system_->state_->Wake(*state_);
   } else {
     angularVelocity_ = masked;
   }
@@ -150,16 +155,19 @@ void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
       if (force == glm::vec3(0.0f)) return;
       force_ += force;
       forcesPending_ = true;
+      if (state_) system_->state_->Wake(*state_);
       return;
     case ForceMode::Acceleration:
       if (force == glm::vec3(0.0f)) return;
       acceleration_ += force;
       forcesPending_ = true;
+      if (state_) system_->state_->Wake(*state_);
       return;
     case ForceMode::Impulse:
       if (state_) {
         state_->body->applyCentralImpulse(ToBt(force));  // scaled by the free axes
         state_->body->activate();
+        system_->state_->Wake(*state_);
       } else {
         velocity_ += force / mass_ * LinearMask(constraints_);
       }
@@ -169,6 +177,7 @@ void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
         btRigidBody& body = *state_->body;
         body.setLinearVelocity(body.getLinearVelocity() + ToBt(force) * body.getLinearFactor());
         body.activate();
+        system_->state_->Wake(*state_);
       } else {
         velocity_ += force * LinearMask(constraints_);
       }
@@ -194,17 +203,20 @@ void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
       if (torque == glm::vec3(0.0f)) return;
       torque_ += torque;
       forcesPending_ = true;
+      if (state_) system_->state_->Wake(*state_);
       return;
     case ForceMode::Acceleration:
       if (torque == glm::vec3(0.0f)) return;
       angularAcceleration_ += torque;
       forcesPending_ = true;
+      if (state_) system_->state_->Wake(*state_);
       return;
     case ForceMode::Impulse:
       if (state_) {
         system_->state_->Settle();  // the inertia of colliders added since the last step
         state_->body->applyTorqueImpulse(ToBt(torque));
         state_->body->activate();
+        system_->state_->Wake(*state_);
       } else {
         angularImpulse_ += torque;
       }
@@ -214,6 +226,7 @@ void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
         btRigidBody& body = *state_->body;
         body.setAngularVelocity(body.getAngularVelocity() + ToBt(torque) * body.getAngularFactor());
         body.activate();
+        system_->state_->Wake(*state_);
       } else {
         angularVelocity_ += torque * AngularMask(constraints_);
       }
@@ -259,10 +272,13 @@ void RigidBody::Sleep() {
   body.setLinearVelocity(btVector3(0, 0, 0));
   body.setAngularVelocity(btVector3(0, 0, 0));
   body.setActivationState(ISLAND_SLEEPING);
+  system_->state_->Wake(*state_);  // its velocity is recorded at the next step
 }
 
 void RigidBody::WakeUp() {
-  if (state_) state_->body->activate(true);
+  if (!state_) return;
+  state_->body->activate(true);
+  system_->state_->Wake(*state_);
 }
 
 void RigidBody::SetCanSleep(bool canSleep) {
@@ -270,6 +286,8 @@ void RigidBody::SetCanSleep(bool canSleep) {
   canSleep_ = canSleep;
   if (!state_ || kinematic_) return;  // a kinematic body never sleeps anyway
   btRigidBody& body = *state_->body;
+  system_->state_->Wake(*state_);
+  system_->state_->ChooseMotionState(*state_);
   if (canSleep) {
     body.forceActivationState(ACTIVE_TAG);
     body.setDeactivationTime(0);  // rest counts from now

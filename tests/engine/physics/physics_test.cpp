@@ -702,6 +702,53 @@ TEST_F(PhysicsTest, AContactLostWhileEverythingSleepsIsReportedAgainWhenItComesB
   }
 }
 
+// A step looks only at bodies that may be awake: one asleep for long must still answer every way of
+// waking it, and one woken by a body falling on it must move and be heard.
+TEST_F(PhysicsTest, ABodyAsleepForLongAnswersEveryWayOfWakingIt) {
+  struct Case {
+    const char* name;
+    void (*wake)(RigidBody&);
+  };
+  const Case cases[] = {
+      {"force", [](RigidBody& b) { b.AddForce({0, 600, 0}); }},
+      {"impulse", [](RigidBody& b) { b.AddForce({0, 8, 0}, eng::ForceMode::Impulse); }},
+      {"velocity", [](RigidBody& b) { b.SetVelocity({0, 6, 0}); }},
+      {"torque", [](RigidBody& b) { b.AddTorque({0, 0, 50}); }},
+      {"wake up and velocity", [](RigidBody& b) {
+         b.WakeUp();
+         b.SetAngularVelocity({0, 0, 5});
+       }},
+      {"pose", [](RigidBody& b) { b.object()->SetPosition(b.position() + glm::vec3(0, 2, 0)); }},
+  };
+  Ground();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RigidBody* box = Body("sleeper", {0, 0.5f, 0});
+    Step(300);
+    ASSERT_TRUE(box->IsSleeping());
+    const glm::vec3 at = box->position();
+    const glm::quat turned = box->rotation();
+    c.wake(*box);
+    Step(3);
+    EXPECT_FALSE(box->IsSleeping());
+    EXPECT_TRUE(box->position() != at || box->rotation() != turned);
+    eng::Destroy(box->object());
+    Step();
+  }
+
+  RigidBody* sleeper = Body("sleeper", {0, 0.5f, 0});
+  Listener* sleeperHears = sleeper->object()->AddComponent<Listener>();
+  Step(300);
+  ASSERT_TRUE(sleeper->IsSleeping());
+  ASSERT_EQ(sleeperHears->collisions.size(), 1u);  // the ground
+  RigidBody* falling = Body("falling", {0.3f, 4, 0}, 5.0f);
+  Step(120);
+  ASSERT_EQ(sleeperHears->collisions.size(), 2u);
+  EXPECT_EQ(sleeperHears->collisions[1].other, "falling");
+  EXPECT_GT(glm::length(sleeper->position() - glm::vec3(0, 0.5f, 0)), 0.05f);  // knocked aside
+  EXPECT_GT(falling->position().y, 0.4f);
+}
+
 // Triggers carried by a body keep following it as others come and go.
 TEST_F(PhysicsTest, ABodysRemainingTriggerFollowsItAfterAnotherIsRemoved) {
   StaticBox("wall", {0, 10, 0}, {1, 4, 4});
