@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time and peak resident memory of the game, run headless, with and without the Java host.
 
-  bench/startup_memory.py [--build build] [--runs 7] [--frames 600] [--skip-chain] [--skip-memory]
+  bench/startup_memory.py [--build build] [--runs 7] [--frames 600] [--skip-chain] [--skip-memory] [--breakdown]
 
 First frame: `glider --headless --frames 1`, from just before the fork to the moment the game's line
 "glider: first frame done" (or, from builds that do not print it, the run's closing line
@@ -18,7 +18,11 @@ SDK chain (with the host) and the menu's load. The process is stopped once the l
 
 Memory: the peak resident set (ru_maxrss) of `glider --headless --frames 600` (ten seconds of
 real-time play: the start page), and of a play session, `glider --headless --autoplay 3` (the
-start-up pages, the menu and three flights with their upgrades and restarts).
+start-up pages, the menu and three flights with their upgrades and restarts). With --breakdown, one
+more play session per host mode is watched through /proc/PID/smaps and its largest resident set is
+printed by where it lies: the game's heap and anonymous memory (the Java VM's heap, metaspace and
+stacks among them), the game executable, the Java VM (libjvm, the class-data archive, the modules
+image, its libraries), the HTTP library with the libraries it brings, and the other libraries.
 
 Each figure is taken over several runs and printed as minimum and median, in milliseconds and
 megabytes (MiB). Every run gets a fresh data folder and a settings file choosing the host mode; the
@@ -28,6 +32,7 @@ quietly).
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -159,6 +164,80 @@ def play_memory(exe, mode, flights, host_jar):
         return r.maxrss
 
 
+def shared_libraries(path):
+    """The libraries `path` loads, as ldd resolves them."""
+    try:
+        out = subprocess.run(["ldd", path], capture_output=True, text=True, timeout=30).stdout
+    except (OSError, subprocess.SubprocessError):
+        return set()
+    return {os.path.realpath(m.group(1)) for m in re.finditer(r"=> (/\S+)", out)}
+
+
+def resident_by_mapping(pid):
+    """Resident kB of each mapped file (or [heap], [anon], [stack]...) of a running process."""
+    groups = {}
+    name = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
+                fields = line.split(None, 5)
+                name = fields[5].strip() if len(fields) > 5 else "[anon]"
+            elif line.startswith("Rss:"):
+                groups[name] = groups.get(name, 0) + int(line.split()[1])
+    return groups
+
+
+def play_breakdown(exe, mode, flights, host_jar):
+    """The play session's largest sampled resident set, by mapping."""
+    with tempfile.TemporaryDirectory(prefix="glider-bench-") as d:
+        r = Run(exe, mode, d, ["--autoplay", str(flights)], host_jar)
+        best = {}
+        while True:  # not poll(): it would reap the process before wait() reads its figures
+            try:
+                groups = resident_by_mapping(r.proc.pid)
+            except OSError:
+                break
+            if not groups:  # exited: a zombie maps nothing
+                break
+            if sum(groups.values()) > sum(best.values()):
+                best = groups
+            time.sleep(0.02)
+        r.wait()
+        r.check(mode)
+        return best, r.maxrss
+
+
+def print_breakdown(label, exe, groups, maxrss):
+    mb = lambda kb: kb / 1024.0
+    exe_real = os.path.realpath(exe)
+    linked = shared_libraries(exe_real)
+    curl = next((n for n in groups if os.path.basename(n).startswith("libcurl")), None)
+    http = ({os.path.realpath(curl)} | shared_libraries(curl)) - linked if curl else set()
+    parts = {"heap and anonymous memory": 0, "the game executable": 0, "the Java VM": 0, "the HTTP library chain": 0,
+             "other libraries and files": 0}
+    http_count = 0
+    for name, kb in groups.items():
+        real = os.path.realpath(name) if name.startswith("/") else name
+        if not name.startswith("/"):
+            parts["heap and anonymous memory"] += kb
+        elif real == exe_real:
+            parts["the game executable"] += kb
+        elif "/jvm/" in real or real.endswith(".jsa"):
+            parts["the Java VM"] += kb
+        elif real in http:
+            parts["the HTTP library chain"] += kb
+            http_count += 1
+        else:
+            parts["other libraries and files"] += kb
+    print(f"{label:20} where the play session's peak lies (sampled {mb(sum(groups.values())):.1f} MB; its ru_maxrss {maxrss:.1f} MB):")
+    for what, kb in parts.items():
+        extra = f" ({http_count} libraries)" if what == "the HTTP library chain" and http_count else ""
+        print(f"{'':22}{mb(kb):6.1f} MB  {what}{extra}")
+    print(f"{'':22}largest mappings:")
+    for name, kb in sorted(groups.items(), key=lambda g: -g[1])[:12]:
+        print(f"{'':24}{mb(kb):6.1f} MB  {name}")
+
+
 def summary(values, unit):
     return f"min {min(values):7.1f} {unit}  median {statistics.median(values):7.1f} {unit}"
 
@@ -173,6 +252,7 @@ def main():
     p.add_argument("--skip-chain", action="store_true", help="no start-up chain runs")
     p.add_argument("--skip-memory", action="store_true", help="no memory runs")
     p.add_argument("--flights", type=int, default=3, help="flights of the play session's memory run (0: none)")
+    p.add_argument("--breakdown", action="store_true", help="where the play session's peak lies, by mapping")
     a = p.parse_args()
     exe = os.path.join(a.build, "apps", "glider")
     if os.path.isdir(exe):
@@ -209,6 +289,9 @@ def main():
                     play = [play_memory(exe, mode, a.flights, jar) for _ in range(3)]
                     print(f"{label:20} peak RSS of a {a.flights}-flight session (--autoplay {a.flights}):       {summary(play, 'MB')}")
                     sys.stdout.flush()
+                    if a.breakdown:
+                        print_breakdown(label, exe, *play_breakdown(exe, mode, a.flights, jar))
+                        sys.stdout.flush()
 
 
 if __name__ == "__main__":

@@ -603,6 +603,9 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh, std::uint64_t frame) {
     gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     gl_.EnableVertexAttribArray(2);
     gl_.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    // The buffers hold the mesh now; a merged mesh's arrays are made again should it come back
+    // after the sweep.
+    mesh.ReleaseVertexData();
     it = meshes_.emplace(mesh.id(), g).first;
   }
   it->second.lastUsed = frame;

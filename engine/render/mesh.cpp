@@ -12,6 +12,11 @@ namespace {
 std::atomic<std::uint64_t> nextMeshId{1};
 constexpr float kPi = 3.14159265358979323846f;
 
+glm::vec3 Unit(const glm::vec3& n) {
+  const float len = glm::length(n);
+  return len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+}
+
 // Collects triangles for a primitive; each triangle is ordered against its outward normal.
 struct Builder {
   std::vector<glm::vec3> positions;
@@ -239,16 +244,71 @@ std::shared_ptr<const Mesh> Mesh::Create(std::string name, std::vector<glm::vec3
       mesh->boundsMax_ = glm::max(mesh->boundsMax_, p);
     }
   }
-  for (glm::vec3& n : normals) {
-    const float len = glm::length(n);
-    n = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
-  }
-  mesh->positions_ = std::move(positions);
-  mesh->normals_ = std::move(normals);
-  mesh->colours_ = std::move(colours);
-  mesh->indices_ = std::move(indices);
+  for (glm::vec3& n : normals) n = Unit(n);
+  mesh->vertexCount_ = positions.size();
+  mesh->indexCount_ = indices.size();
+  mesh->arrays_.positions = std::move(positions);
+  mesh->arrays_.normals = std::move(normals);
+  mesh->arrays_.colours = std::move(colours);
+  mesh->arrays_.indices = std::move(indices);
   mesh->submeshes_ = std::move(submeshes);
+  mesh->made_.store(true, std::memory_order_release);
   return mesh;
+}
+
+std::shared_ptr<const Mesh> Mesh::Merged(std::string name, std::unique_ptr<const Parts> parts, const glm::vec3& boundsMin,
+                                         const glm::vec3& boundsMax, std::size_t vertexCount, std::size_t indexCount) {
+  auto mesh = std::shared_ptr<Mesh>(new Mesh());
+  mesh->id_ = nextMeshId.fetch_add(1);
+  mesh->name_ = std::move(name);
+  mesh->submeshes_.push_back({0, static_cast<std::uint32_t>(indexCount)});
+  mesh->boundsMin_ = boundsMin;
+  mesh->boundsMax_ = boundsMax;
+  mesh->vertexCount_ = vertexCount;
+  mesh->indexCount_ = indexCount;
+  mesh->parts_ = std::move(parts);
+  return mesh;
+}
+
+void Mesh::Make() const {
+  const std::lock_guard lock(mutex_);
+  if (made_.load(std::memory_order_relaxed)) return;
+  Arrays a;
+  a.positions.reserve(vertexCount_);
+  a.normals.reserve(vertexCount_);
+  a.colours.reserve(vertexCount_);
+  a.indices.reserve(indexCount_);
+  for (const Part& part : parts_->parts) {
+    const Mesh& mesh = *parts_->sources[part.source];
+    const auto base = static_cast<std::uint32_t>(a.positions.size());
+    const glm::mat3 linear(part.transform);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+    const auto& p = mesh.positions();
+    const auto& n = mesh.normals();
+    const auto& c = mesh.colours();
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      a.positions.push_back(glm::vec3(part.transform * glm::vec4(p[i], 1.0f)));
+      a.normals.push_back(Unit(normalMatrix * n[i]));
+      a.colours.push_back(c.empty() ? part.colour : part.colour * c[i]);
+    }
+    // A mirroring transform turns the triangles' winding around; swap two corners to keep them outward.
+    const bool mirrored = glm::determinant(linear) < 0.0f;
+    const auto& idx = mesh.indices();
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+      a.indices.push_back(base + idx[i]);
+      a.indices.push_back(base + (mirrored ? idx[i + 2] : idx[i + 1]));
+      a.indices.push_back(base + (mirrored ? idx[i + 1] : idx[i + 2]));
+    }
+  }
+  arrays_ = std::move(a);
+  made_.store(true, std::memory_order_release);
+}
+
+void Mesh::ReleaseVertexData() const {
+  if (!parts_) return;
+  const std::lock_guard lock(mutex_);
+  made_.store(false, std::memory_order_relaxed);
+  arrays_ = Arrays{};
 }
 
 const std::shared_ptr<const Mesh>& Mesh::Primitive(MeshShape shape) {

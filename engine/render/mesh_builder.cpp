@@ -1,44 +1,51 @@
 #include "engine/render/mesh_builder.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 
 namespace eng {
 
 void MeshBuilder::Add(const Mesh& mesh, const glm::mat4& transform, const glm::vec4& colour) {
-  const auto base = static_cast<std::uint32_t>(positions_.size());
-  const glm::mat3 linear(transform);
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-  const auto& colours = mesh.colours();
-  for (std::size_t i = 0; i < mesh.positions().size(); ++i) {
-    positions_.push_back(glm::vec3(transform * glm::vec4(mesh.positions()[i], 1.0f)));
-    normals_.push_back(normalMatrix * mesh.normals()[i]);  // Mesh::Create makes them unit length again
-    colours_.push_back(colours.empty() ? colour : colour * colours[i]);
+  // The bounds now, from the placed positions the mesh will have (the same arithmetic as Mesh's).
+  for (const glm::vec3& p : mesh.positions()) {
+    const glm::vec3 placed(transform * glm::vec4(p, 1.0f));
+    if (vertexCount_ == 0) {
+      boundsMin_ = boundsMax_ = placed;
+    } else {
+      boundsMin_ = glm::min(boundsMin_, placed);
+      boundsMax_ = glm::max(boundsMax_, placed);
+    }
+    ++vertexCount_;
   }
-  // A mirroring transform turns the triangles' winding around; swap two corners to keep them outward.
-  const bool mirrored = glm::determinant(linear) < 0.0f;
-  const auto& idx = mesh.indices();
-  for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-    indices_.push_back(base + idx[i]);
-    indices_.push_back(base + (mirrored ? idx[i + 2] : idx[i + 1]));
-    indices_.push_back(base + (mirrored ? idx[i + 1] : idx[i + 2]));
-  }
+  indexCount_ += mesh.indexCount() / 3 * 3;
+  const auto known = std::find_if(sources_.begin(), sources_.end(), [&mesh](const auto& s) { return s.get() == &mesh; });
+  const auto source = static_cast<std::uint32_t>(known - sources_.begin());
+  if (known == sources_.end()) sources_.push_back(mesh.shared_from_this());
+  parts_.push_back({source, transform, colour});
 }
 
 std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) {
-  // The arrays grew by doubling while parts were added; the mesh keeps them for its life (the
-  // scenery's are some 14 MB), so without their unused ends.
-  positions_.shrink_to_fit();
-  normals_.shrink_to_fit();
-  colours_.shrink_to_fit();
-  indices_.shrink_to_fit();
-  auto mesh = Mesh::Create(std::move(name), std::move(positions_), std::move(normals_), std::move(colours_),
-                           std::move(indices_));
-  positions_.clear();
-  normals_.clear();
-  colours_.clear();
-  indices_.clear();
+  std::shared_ptr<const Mesh> mesh;
+  if (vertexCount_ > std::numeric_limits<std::uint32_t>::max() || indexCount_ > std::numeric_limits<std::uint32_t>::max()) {
+    Log::Error("mesh " + name + ": " + std::to_string(vertexCount_) + " vertices is more than 32-bit indices reach");
+  } else if (vertexCount_ == 0) {
+    mesh = Mesh::Create(std::move(name), {}, {}, {});
+  } else {
+    auto parts = std::make_unique<Mesh::Parts>();
+    parts->sources = std::move(sources_);
+    parts->parts = std::move(parts_);
+    parts->parts.shrink_to_fit();  // kept for the mesh's life
+    mesh = Mesh::Merged(std::move(name), std::move(parts), boundsMin_, boundsMax_, vertexCount_, indexCount_);
+  }
+  sources_.clear();
+  parts_.clear();
+  boundsMin_ = boundsMax_ = glm::vec3(0.0f);
+  vertexCount_ = indexCount_ = 0;
   return mesh;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Merges placed, tinted copies of meshes into one mesh with vertex colours, so that scenery made of
-// hundreds of primitives is one buffer uploaded once and one draw call.
+// hundreds of primitives is one buffer uploaded once and one draw call. The merged mesh keeps the
+// placed copies, not their vertices, until a renderer asks for them (see Mesh).
 //
 //   MeshBuilder trees;
 //   trees.Add(MeshShape::Cone, glm::translate(glm::mat4(1), where), glm::vec4(0.2f, 0.5f, 0.2f, 1));
@@ -29,18 +30,20 @@ class MeshBuilder {
     Add(*Mesh::Primitive(shape), transform, colour);
   }
 
-  bool empty() const { return indices_.empty(); }
-  std::size_t vertexCount() const { return positions_.size(); }
-  std::size_t triangleCount() const { return indices_.size() / 3; }
+  bool empty() const { return indexCount_ == 0; }
+  std::size_t vertexCount() const { return vertexCount_; }
+  std::size_t triangleCount() const { return indexCount_ / 3; }
 
   // The merged mesh (null, logged, when it would be invalid); the builder is left empty.
   std::shared_ptr<const Mesh> Build(std::string name);
 
  private:
-  std::vector<glm::vec3> positions_;
-  std::vector<glm::vec3> normals_;
-  std::vector<glm::vec4> colours_;
-  std::vector<std::uint32_t> indices_;
+  std::vector<std::shared_ptr<const Mesh>> sources_;
+  std::vector<Mesh::Part> parts_;
+  glm::vec3 boundsMin_{0.0f};
+  glm::vec3 boundsMax_{0.0f};
+  std::size_t vertexCount_ = 0;
+  std::size_t indexCount_ = 0;
 };
 
 // A placement matrix: translate to `position`, turn by `eulerDegrees` (x, y, z, applied z, then x,

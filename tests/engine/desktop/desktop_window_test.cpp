@@ -274,12 +274,14 @@ TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
   const glm::vec3 red(0.9f, 0.2f, 0.1f), green(0.1f, 0.8f, 0.2f);
   eng::Material unlit{"Unlit", glm::vec4(1.0f)};
   unlit.unlit = true;
+  std::vector<std::shared_ptr<const eng::Mesh>> merged;
   const auto box = [&](const char* name, glm::vec3 at, float size, glm::vec3 colour) {
     eng::MeshBuilder b;  // the colour comes from the vertices, the material is white
     b.Add(eng::MeshShape::Box, eng::Placement(glm::vec3(0), {}, glm::vec3(size)), glm::vec4(colour, 1.0f));
     SceneObject* o = SceneObject::Create(name);
     o->SetPosition(at);
-    o->AddComponent<eng::MeshRenderer>(b.Build(name), std::vector{unlit});
+    merged.push_back(b.Build(name));
+    o->AddComponent<eng::MeshRenderer>(merged.back(), std::vector{unlit});
   };
   BuildScene([&](eng::Scene&) {
     SceneObject::Create("Camera")->AddComponent<eng::Camera>();
@@ -303,6 +305,9 @@ TEST_F(DesktopTest, SkyFogVertexColoursRoundShapesAndCulling) {
   ASSERT_FALSE(shot.empty());
   if (const char* dir = std::getenv("GLIDER_SAVE_FRAMES")) shot.SaveBmp(std::string(dir) + "/desktop_sky.bmp");
   EXPECT_EQ(gl->lastStats().culled, 2u);
+  // The drawn boxes' vertex arrays were made for their buffers and freed once there; the culled
+  // ones' were never made.
+  for (const auto& mesh : merged) EXPECT_FALSE(mesh->vertexDataMade()) << mesh->name();
 
   // The top row looks 30 degrees up (half the vertical field of view): sqrt(sin 30) of the way up.
   const glm::vec3 top = glm::mix(env.skyHorizon, env.skyTop, std::sqrt(std::sin(glm::radians(29.9f))));

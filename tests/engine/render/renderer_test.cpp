@@ -105,6 +105,68 @@ TEST_F(RendererTest, MeshBuilderMergesPlacedTintedCopiesFacingOutward) {
   EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(RendererTest, MergedMeshMakesItsArraysWhenAskedTheSameEveryTime) {
+  // A tinted source with vertex colours of its own, placed plainly, mirrored and turned.
+  eng::MeshBuilder inner;
+  inner.Add(MeshShape::Ball, eng::Placement({0, 1, 0}, {}, {1, 1, 1}), glm::vec4(0.5f, 1, 1, 1));
+  const auto ball = inner.Build("Ball");
+  ASSERT_TRUE(ball);
+  eng::MeshBuilder b;
+  b.Add(MeshShape::Cone, eng::Placement({3, 0, -2}, {10, 20, 30}, {2, 1, 3}), glm::vec4(0.2f, 0.4f, 0.6f, 1));
+  b.Add(*ball, eng::Placement({-4, 0, 0}, {0, 90, 0}, {-1, 2, 1}), glm::vec4(1, 0.5f, 1, 0.5f));
+  b.Add(MeshShape::Cone, eng::Placement({0, 5, 0}, {}, {1, 1, 1}), glm::vec4(1));
+  const std::size_t vertices = b.vertexCount(), indices = b.triangleCount() * 3;
+  const auto mesh = b.Build("Merged");
+  ASSERT_TRUE(mesh);
+  EXPECT_FALSE(mesh->vertexDataMade());  // bounds and counts without the arrays
+  EXPECT_EQ(mesh->vertexCount(), vertices);
+  EXPECT_EQ(mesh->indexCount(), indices);
+  const glm::vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+
+  const std::vector<glm::vec3> p = mesh->positions(), n = mesh->normals();
+  const std::vector<glm::vec4> c = mesh->colours();
+  const std::vector<std::uint32_t> idx = mesh->indices();
+  EXPECT_TRUE(mesh->vertexDataMade());
+  ASSERT_EQ(p.size(), vertices);
+  ASSERT_EQ(n.size(), vertices);
+  ASSERT_EQ(c.size(), vertices);
+  ASSERT_EQ(idx.size(), indices);
+  glm::vec3 min = p.front(), max = p.front();
+  for (const glm::vec3& v : p) min = glm::min(min, v), max = glm::max(max, v);
+  EXPECT_EQ(min, lo);  // exactly: the bounds come from the same placed positions
+  EXPECT_EQ(max, hi);
+  for (const glm::vec3& v : n) EXPECT_NEAR(glm::length(v), 1.0f, 1e-5f);
+  const std::size_t coneVertices = eng::Mesh::Primitive(MeshShape::Cone)->vertexCount();
+  EXPECT_EQ(c[coneVertices], glm::vec4(0.5f, 0.5f, 1, 0.5f));  // the ball's own colour times its tint
+  int wrong = 0;
+  for (std::size_t i = 0; i < idx.size(); i += 3) {
+    const glm::vec3 w = glm::cross(p[idx[i + 1]] - p[idx[i]], p[idx[i + 2]] - p[idx[i]]);
+    if (glm::dot(w, n[idx[i]] + n[idx[i + 1]] + n[idx[i + 2]]) >= 0.0f) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+
+  // Released (a renderer holding its own copy), then made again: the same values, bit for bit.
+  mesh->ReleaseVertexData();
+  EXPECT_FALSE(mesh->vertexDataMade());
+  EXPECT_EQ(mesh->vertexCount(), vertices);
+  EXPECT_EQ(mesh->positions(), p);
+  EXPECT_EQ(mesh->normals(), n);
+  EXPECT_EQ(mesh->colours(), c);
+  EXPECT_EQ(mesh->indices(), idx);
+  // A mesh given its arrays keeps them: it could not make them again.
+  const auto& box = eng::Mesh::Primitive(MeshShape::Box);
+  box->ReleaseVertexData();
+  EXPECT_TRUE(box->vertexDataMade());
+  EXPECT_EQ(box->positions().size(), box->vertexCount());
+
+  // An empty builder gives an empty mesh.
+  const auto empty = eng::MeshBuilder().Build("Empty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->vertexCount(), 0u);
+  EXPECT_TRUE(empty->indices().empty());
+  EXPECT_EQ(empty->boundsMin(), glm::vec3(0.0f));
+}
+
 TEST_F(RendererTest, MeshCreateRejectsBrokenData) {
   EXPECT_FALSE(eng::Mesh::Create("tinted", {{0, 0, 0}}, {{0, 1, 0}}, {glm::vec4(1), glm::vec4(1)}, {}));
   EXPECT_TRUE(log().Contains("mesh tinted: 2 colours for 1 positions"));
