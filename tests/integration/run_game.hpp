@@ -18,9 +18,8 @@ struct GameRun {
   std::string output;
 };
 
-// Runs the game with its settings store and settings file in `dir`, which is kept.
-inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& arguments,
-                         const std::string& settingsJson) {
+// Runs the game with exactly `arguments` (no settings file or data folder added), output in `dir`.
+inline GameRun RunGameWith(const std::filesystem::path& dir, const std::string& arguments) {
   namespace fs = std::filesystem;
   GameRun run;
   const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
@@ -28,24 +27,6 @@ inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& ar
     run.output = "no executable at " + exe.string();
     return run;
   }
-  const fs::path settings = dir / "settings.json";
-  const fs::path output = dir / "output.txt";
-  std::ofstream(settings) << settingsJson;
-  const std::string command = "'" + exe.string() + "' " + arguments + " --data-dir '" + dir.string() +
-                              "' --config '" + settings.string() + "' >'" + output.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(output);
-  run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// Runs the game with exactly `arguments` (no settings file or data folder added), output in `dir`.
-inline GameRun RunGameWith(const std::filesystem::path& dir, const std::string& arguments) {
-  namespace fs = std::filesystem;
-  GameRun run;
-  const fs::path exe = fs::path(GLIDER_BINARY_DIR) / "apps" / "glider";
   const fs::path output = dir / "output.txt";
   const std::string command = "'" + exe.string() + "' " + arguments + " >'" + output.string() + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -54,6 +35,14 @@ inline GameRun RunGameWith(const std::filesystem::path& dir, const std::string& 
   run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Runs the game with its settings store and settings file in `dir`, which is kept.
+inline GameRun RunGameIn(const std::filesystem::path& dir, const std::string& arguments,
+                         const std::string& settingsJson) {
+  const std::filesystem::path settings = dir / "settings.json";
+  std::ofstream(settings) << settingsJson;
+  return RunGameWith(dir, arguments + " --data-dir '" + dir.string() + "' --config '" + settings.string() + "'");
 }
 
 // A temporary data folder, removed with this object.
