@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/play_flight.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -32,34 +33,9 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench_flight::Flight;
+using bench_flight::kFrame;
 
-// A world with the game's content and the play scene loaded, and the scripted player in it.
-struct Flight {
-  Flight() {
-    eng::Resources::Reset();
-    AudioMgr::ResetPool();
-    world = std::make_unique<eng::World>();
-    RegisterGameContent(*world);
-    world->LoadScene(world->BuildIndexOf(scene_names::kPlay));
-    pilot = std::make_unique<Autoplay>(*world, [](std::string_view) {});
-  }
-  ~Flight() {
-    pilot.reset();
-    world.reset();
-  }
-  void Frame() {
-    world->Tick(kFrame);
-    pilot->AfterFrame();
-  }
-  PlaneStateType state() const {
-    const Plane* plane = Plane::Instance();
-    return plane ? plane->CurrentStateType() : PlaneStateType::None;
-  }
-
-  std::unique_ptr<eng::World> world;
-  std::unique_ptr<Autoplay> pilot;
-};
 
 void BM_WholeFlight(benchmark::State& state) {
   eng::Log::SetStderrEnabled(false);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/play_flight.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -21,28 +22,9 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench_flight::Flight;
+using bench_flight::kFrame;
 
-struct Flight {
-  Flight() {
-    eng::Resources::Reset();
-    AudioMgr::ResetPool();
-    world = std::make_unique<eng::World>();
-    RegisterGameContent(*world);
-    world->LoadScene(2);
-    pilot = std::make_unique<Autoplay>(*world, [](std::string_view) {});
-  }
-  ~Flight() {
-    pilot.reset();
-    world.reset();
-  }
-  PlaneStateType state() const {
-    const Plane* plane = Plane::Instance();
-    return plane ? plane->CurrentStateType() : PlaneStateType::None;
-  }
-  std::unique_ptr<eng::World> world;
-  std::unique_ptr<Autoplay> pilot;
-};
 
 void BM_FlightFrameRecorded(benchmark::State& state) {
   eng::Log::SetStderrEnabled(false);
