@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/ad_trace_panel.hpp"
 #include "game/content/cycle_content.hpp"
 #include "game/content/theme.hpp"
 #include "game/content/ui_content.hpp"
@@ -47,7 +48,7 @@ class ThemeTest : public CycleTest {
     UseTheme(text);
   }
   // Every screen once: the three scenes, the privacy window, the chest, a prompt dialog, the
-  // loading window.
+  // loading window, the advert trace panel.
   void BuildEveryScreen() {
     InstallAds();
     world().LoadScene(0);
@@ -60,6 +61,7 @@ class ThemeTest : public CycleTest {
     Tick();
     eng::Resources::LoadTemplate(ui_content::kHudWndPath);
     eng::Resources::LoadTemplate(ui_content::kLoadingWndPath);
+    ORV::ADFrame::AdTracePanel::Make();
     LoadPlay();
   }
   std::vector<std::string> ThemeErrors() {
