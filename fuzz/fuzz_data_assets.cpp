@@ -1,5 +1,5 @@
-// The data-asset loaders (ad parameters, special dates, upgrade cost tables) on a file of the
-// fuzzer's making; the first byte picks the asset. Seed with assets/ (see README).
+// The data-asset loaders (ad parameters, special dates, upgrade cost tables, the screen theme) on a
+// file of the fuzzer's making; the first byte picks the asset. Seed with assets/ (see README).
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "game/ads/ad_asset_types.hpp"
 #include "game/ads/ad_param_script_object.hpp"
 #include "game/ads/selected_dates_script_object.hpp"
+#include "game/content/theme.hpp"
 #include "game/economy/data_so.hpp"
 
 namespace {
@@ -23,6 +24,7 @@ const std::string& Folder() {
     char pattern[] = "/tmp/glider-fuzz-assets-XXXXXX";
     std::string dir = mkdtemp(pattern);
     std::filesystem::create_directories(dir + "/Data");
+    std::filesystem::create_directories(dir + "/UI");
     return dir;
   }();
   return folder;
@@ -41,13 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eng::Resources::SetAssetFolder(folder);
   ORV::ADFrame::RegisterAdAssetTypes();
   RegisterEconomyAssetTypes();
+  eng::Resources::RegisterAssetType<theme::ThemeAsset>(theme::ThemeAsset::kTypeName);
   // A seed file from assets/ loads as what it is: its "type" member decides; the first byte only
   // chooses the path when the text has none of the known ones.
   const std::string text(reinterpret_cast<const char*>(data), size);
-  int pick = size > 0 ? data[0] % 3 : 0;
+  int pick = size > 0 ? data[0] % 4 : 0;
   if (text.find("AdParamScriptObject") != std::string::npos) pick = 0;
   if (text.find("SelectedDatesScriptObject") != std::string::npos) pick = 1;
   if (text.find("Data_SO") != std::string::npos) pick = 2;
+  if (text.find("\"Theme\"") != std::string::npos) pick = 3;
   switch (pick) {
     case 0:
       Write(folder + "/" + ORV::ADFrame::AdParamScriptObject::kResourcePath + ".json", data, size);
@@ -57,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Write(folder + "/" + ORV::ADFrame::SelectedDatesScriptObject::kResourcePath + ".json", data, size);
       (void)eng::Resources::Load<ORV::ADFrame::SelectedDatesScriptObject>(
           ORV::ADFrame::SelectedDatesScriptObject::kResourcePath);
+      break;
+    case 3:
+      Write(folder + "/" + theme::kThemePath + ".json", data, size);
+      (void)eng::Resources::Load<theme::ThemeAsset>(theme::kThemePath);
       break;
     default:
       Write(folder + "/Data/EngineCost.json", data, size);

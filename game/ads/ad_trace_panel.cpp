@@ -5,6 +5,7 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/ads/ad_trace.hpp"
+#include "game/content/theme.hpp"
 
 namespace ORV::ADFrame {
 
@@ -16,7 +17,7 @@ AdTracePanel* AdTracePanel::Make() {
   root->AddComponent<eng::UiRect>();
   auto* canvas = root->AddComponent<eng::Canvas>();
   canvas->sortingOrder = kSortingOrder;
-  canvas->referenceSize = {1080.0f, 1920.0f};
+  canvas->referenceSize = theme::ReferenceSize();
   canvas->matchHeight = 0.5f;
 
   eng::SceneObject* content = eng::SceneObject::Create("Content", root);
@@ -25,7 +26,7 @@ AdTracePanel* AdTracePanel::Make() {
   rect->anchorMax = {1.0f, 1.0f};
   rect->sizeDelta = {0.0f, 0.0f};
   auto* back = content->AddComponent<eng::Image>();
-  back->color = {0.0f, 0.0f, 0.0f, 0.75f};
+  back->color = theme::Colour("tracePanel");
   back->raycastTarget = false;  // never takes the presses meant for the game
   eng::SceneObject* label = eng::SceneObject::Create("Text", content);
   auto* labelRect = label->AddComponent<eng::UiRect>();
@@ -33,7 +34,8 @@ AdTracePanel* AdTracePanel::Make() {
   labelRect->anchorMax = {1.0f, 1.0f};
   labelRect->sizeDelta = {-40.0f, -40.0f};
   auto* text = label->AddComponent<eng::Text>();
-  text->fontSize = 24;
+  text->fontSize = theme::FontSize("trace");
+  text->color = theme::Colour("text");
   text->alignment = eng::TextAlignment::TopLeft;
   text->raycastTarget = false;
   content->SetActive(false);

@@ -1,6 +1,7 @@
 #include "game/content/ad_content.hpp"
 
 #include "engine/ui/ui.hpp"
+#include "game/content/theme.hpp"
 #include "game/ads/ad_mgr.hpp"
 #include "game/ads/ad_trace.hpp"
 #include "game/ads/ad_trace_panel.hpp"
@@ -20,7 +21,8 @@ eng::SceneObject* AddNativeAdButton(eng::SceneObject& window, ORV::ADFrame::Nati
   rect->anchorMin = rect->anchorMax = {1.0f, 1.0f};
   rect->anchoredPosition = {-170.0f, -300.0f};
   rect->sizeDelta = {260.0f, 100.0f};
-  o->AddComponent<eng::Image>()->color = {0.3f, 0.6f, 0.95f, 1.0f};
+  const theme::ButtonStyle& look = theme::Button("advert");
+  o->AddComponent<eng::Image>()->color = theme::Colour(look.background);
   o->AddComponent<eng::Button>();
   o->AddComponent<ORV::ADFrame::NativeAdBtn>()->nativeType = type;
   eng::SceneObject* label = eng::SceneObject::Create("Text", o);
@@ -30,7 +32,8 @@ eng::SceneObject* AddNativeAdButton(eng::SceneObject& window, ORV::ADFrame::Nati
   labelRect->sizeDelta = {0.0f, 0.0f};
   auto* text = label->AddComponent<eng::Text>();
   text->text = "精彩推荐";
-  text->fontSize = 36;
+  text->fontSize = theme::FontSize(look.fontSize);
+  text->color = theme::Colour(look.text);
   text->alignment = eng::TextAlignment::Center;
   text->raycastTarget = false;
   return o;

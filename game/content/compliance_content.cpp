@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/ui.hpp"
+#include "game/content/theme.hpp"
 #include "game/compliance/account_buttons.hpp"
 #include "game/report/game_behavior_mgr.hpp"
 
@@ -14,7 +15,8 @@ void AddButton(eng::SceneObject& strip, const char* name, float x, const char* c
   auto* rect = o->AddComponent<eng::UiRect>();
   rect->anchorMin = rect->anchorMax = {x, 0.5f};
   rect->sizeDelta = {300.0f, 90.0f};
-  o->AddComponent<eng::Image>()->color = {0.3f, 0.35f, 0.45f, 0.9f};
+  const theme::ButtonStyle& look = theme::Button("account");
+  o->AddComponent<eng::Image>()->color = theme::Colour(look.background);
   o->AddComponent<eng::Button>();
   eng::SceneObject* text = eng::SceneObject::Create("Text", o);
   auto* textRect = text->AddComponent<eng::UiRect>();
@@ -22,7 +24,8 @@ void AddButton(eng::SceneObject& strip, const char* name, float x, const char* c
   textRect->anchorMax = {1.0f, 1.0f};
   auto* t = text->AddComponent<eng::Text>();
   t->text = caption;
-  t->fontSize = 32;
+  t->fontSize = theme::FontSize(look.fontSize);
+  t->color = theme::Colour(look.text);
   t->alignment = eng::TextAlignment::Center;
   t->raycastTarget = false;
   o->AddComponent<B>();

@@ -3,6 +3,7 @@
 // Layout units are those of the group canvases (1080 x 1920 reference, y up, anchors 0..1).
 #include "game/content/cycle_content.hpp"
 #include "game/content/ui_content.hpp"
+#include "game/content/theme.hpp"
 
 #include <string>
 #include <utility>
@@ -38,12 +39,8 @@ namespace {
 
 using eng::SceneObject;
 
-constexpr glm::vec4 kOrange{0.95f, 0.65f, 0.2f, 1.0f};
-constexpr glm::vec4 kGreen{0.3f, 0.75f, 0.35f, 1.0f};
-constexpr glm::vec4 kPanel{0.1f, 0.1f, 0.15f, 0.9f};
-// Opaque, so the scenery never runs through the amounts.
-constexpr glm::vec4 kSlotBack{0.24f, 0.3f, 0.4f, 1.0f};
-
+using theme::Colour;
+using theme::FontSize;
 using ui_content::Label;
 using ui_content::Place;
 
@@ -66,11 +63,15 @@ eng::Image* Panel(SceneObject& parent, const char* name, glm::vec2 anchor, glm::
   return image;
 }
 
+// A button of a theme style; `fontSize` names a size that replaces the style's ("" keeps it).
 eng::Button* MakeButton(SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
-                        std::string text, int fontSize = 40, glm::vec4 color = kOrange) {
-  eng::Image* image = Panel(parent, name, anchor, position, size, color);
+                        std::string text, std::string_view fontSize = "", std::string_view style = "primary") {
+  const theme::ButtonStyle& look = theme::Button(style);
+  eng::Image* image = Panel(parent, name, anchor, position, size, Colour(look.background));
   auto* button = image->object()->AddComponent<eng::Button>();
-  Label(*image->object(), "Text", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), fontSize);
+  Label(*image->object(), "Text", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text),
+        FontSize(fontSize.empty() ? std::string_view(look.fontSize) : fontSize))
+      ->color = Colour(look.text);
   return button;
 }
 
@@ -82,12 +83,13 @@ W* WindowOf(SceneObject& group) {
 
 // A currency's amount with its "+" top-up button.
 void CurrencySlot(SceneObject& parent, const char* name, CurrencyType type, glm::vec2 anchor, glm::vec2 position,
-                  const char* caption, glm::vec4 color) {
-  eng::Image* back = Panel(parent, name, anchor, position, glm::vec2(320.0f, 90.0f), kSlotBack);
+                  const char* caption, const char* color) {
+  // Opaque, so the scenery never runs through the amounts.
+  eng::Image* back = Panel(parent, name, anchor, position, glm::vec2(320.0f, 90.0f), Colour("slot"));
   SceneObject& slot = *back->object();
-  Label(slot, "Caption", glm::vec2(0.0f, 0.5f), glm::vec2(55.0f, 0.0f), glm::vec2(100.0f, 80.0f), caption, 34)->color = color;
+  Label(slot, "Caption", glm::vec2(0.0f, 0.5f), glm::vec2(55.0f, 0.0f), glm::vec2(100.0f, 80.0f), caption, FontSize("caption"))->color = Colour(color);
   eng::Text* amount = Label(slot, "Amount", glm::vec2(0.5f), glm::vec2(0.0f, 0.0f), glm::vec2(160.0f, 80.0f),
-                            std::to_string(CurrencyMgr::GetCurrency(type)), 38);
+                            std::to_string(CurrencyMgr::GetCurrency(type)), FontSize("amount"));
 #ifdef GLIDER_HAS_CURRENCY_TEXT
   auto* shown = amount->object()->AddComponent<CurrencyText>();
   shown->text = amount;
@@ -97,7 +99,7 @@ void CurrencySlot(SceneObject& parent, const char* name, CurrencyType type, glm:
   (void)amount;
 #endif
   eng::Button* add = MakeButton(slot, "AddBtn", glm::vec2(1.0f, 0.5f), glm::vec2(-40.0f, 0.0f), glm::vec2(70.0f, 70.0f),
-                                "+", 44, kGreen);
+                                "+", "large", "positive");
   add->object()->AddComponent<CurrencyAddBtn>()->type = type;
 }
 
@@ -114,21 +116,21 @@ const Data_SO* CostTable(UpgradeType type) {
 void AddUpgradeButton(SceneObject& window, UpgradeType type, const char* title, float x) {
   const glm::vec2 size(320.0f, 330.0f);
   eng::Button* button = MakeButton(window, UpgradeButtonName(type), glm::vec2(0.5f, 0.0f), glm::vec2(x, 620.0f), size,
-                                   "", 40, glm::vec4(0.2f, 0.35f, 0.6f, 0.95f));
+                                   "", "", "upgrade");
   SceneObject& o = *button->object();
   auto* upgrade = o.AddComponent<UpgradeBtn>();
   upgrade->upgradeType = type;
   upgrade->btn = button;
   upgrade->upgradeData = CostTable(type);
 
-  Label(o, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -45.0f), glm::vec2(300.0f, 60.0f), title, 44);
-  Label(o, "LevelCaption", glm::vec2(0.5f, 1.0f), glm::vec2(-40.0f, -110.0f), glm::vec2(120.0f, 50.0f), "等级", 34);
+  Label(o, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -45.0f), glm::vec2(300.0f, 60.0f), title, FontSize("large"));
+  Label(o, "LevelCaption", glm::vec2(0.5f, 1.0f), glm::vec2(-40.0f, -110.0f), glm::vec2(120.0f, 50.0f), "等级", FontSize("caption"));
   upgrade->levelText =
-      Label(o, "LevelText", glm::vec2(0.5f, 1.0f), glm::vec2(50.0f, -110.0f), glm::vec2(100.0f, 50.0f), "1", 38);
+      Label(o, "LevelText", glm::vec2(0.5f, 1.0f), glm::vec2(50.0f, -110.0f), glm::vec2(100.0f, 50.0f), "1", FontSize("amount"));
 
   // The pips: lit up to the level within its band of five.
-  upgrade->levelSprite = {"UI/Upgrade/PipOn", glm::vec4(1.0f, 0.85f, 0.2f, 1.0f)};
-  upgrade->nomalSprite = {"UI/Upgrade/PipOff", glm::vec4(0.35f, 0.35f, 0.4f, 1.0f)};
+  upgrade->levelSprite = {"UI/Upgrade/PipOn", Colour("gold")};
+  upgrade->nomalSprite = {"UI/Upgrade/PipOff", Colour("pipOff")};
   for (int i = 0; i < 5; ++i) {
     eng::Image* pip = Panel(o, ("Pip" + std::to_string(i)).c_str(), glm::vec2(0.5f, 1.0f),
                             glm::vec2(-100.0f + 50.0f * static_cast<float>(i), -165.0f), glm::vec2(36.0f, 24.0f),
@@ -141,9 +143,9 @@ void AddUpgradeButton(SceneObject& window, UpgradeType type, const char* title, 
   SceneObject* pay = SceneObject::Create("UpgradeGroup", &o);
   Place(*pay, glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 70.0f), glm::vec2(300.0f, 100.0f));
   upgrade->upgradeBtnGroup = pay->AddComponent<eng::CanvasGroup>();
-  Label(*pay, "Coin", glm::vec2(0.0f, 0.5f), glm::vec2(60.0f, 0.0f), glm::vec2(90.0f, 80.0f), "金币", 30)->color =
-      glm::vec4(1.0f, 0.85f, 0.2f, 1.0f);
-  upgrade->costText = Label(*pay, "CostText", glm::vec2(0.5f), glm::vec2(35.0f, 0.0f), glm::vec2(200.0f, 80.0f), "", 44);
+  Label(*pay, "Coin", glm::vec2(0.0f, 0.5f), glm::vec2(60.0f, 0.0f), glm::vec2(90.0f, 80.0f), "金币", FontSize("note"))->color =
+      Colour("gold");
+  upgrade->costText = Label(*pay, "CostText", glm::vec2(0.5f), glm::vec2(35.0f, 0.0f), glm::vec2(200.0f, 80.0f), "", FontSize("large"));
 
   SceneObject* ad = SceneObject::Create("AdUpgradeGroup", &o);
   Fill(*ad);
@@ -154,9 +156,9 @@ void AddUpgradeButton(SceneObject& window, UpgradeType type, const char* title, 
   Place(*freeLook, glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 70.0f), glm::vec2(300.0f, 100.0f));
   upgrade->adUpgradeFreeBtnCanvasGroup = freeLook->AddComponent<eng::CanvasGroup>();
   upgrade->adUpgradeFreeBtnCanvasGroup->alpha = 0.0f;
-  eng::Image* freeBack = Panel(*freeLook, "Back", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(290.0f, 90.0f), kGreen);
+  eng::Image* freeBack = Panel(*freeLook, "Back", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(290.0f, 90.0f), Colour("positive"));
   freeBack->raycastTarget = false;
-  Label(*freeLook, "Text", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(290.0f, 90.0f), "▶ 免费升级", 38);
+  Label(*freeLook, "Text", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(290.0f, 90.0f), "▶ 免费升级", FontSize("amount"));
 }
 
 void AddUpgradeContent(UpgradePlaneWnd& window) {
@@ -166,59 +168,59 @@ void AddUpgradeContent(UpgradePlaneWnd& window) {
   AddUpgradeButton(w, UpgradeType::Income, "收入", 350.0f);
   // Below the start-fly button: above the buttons it would sit on the plane.
   eng::Text* income = Label(w, "InComeText", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 95.0f), glm::vec2(600.0f, 130.0f),
-                            "收入倍数\n1.1×", 44);
+                            "收入倍数\n1.1×", FontSize("large"));
   income->object()->AddComponent<InComeText>()->incomeText = income;
 }
 
 void AddCurrencyContent(CurrencyWnd& window) {
   SceneObject& w = *window.object();
   CurrencySlot(w, "CoinSlot", CurrencyType::Coin, glm::vec2(0.5f, 1.0f), glm::vec2(-350.0f, -70.0f), "金币",
-               glm::vec4(1.0f, 0.85f, 0.2f, 1.0f));
+               "gold");
   CurrencySlot(w, "PowerSlot", CurrencyType::Power, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -70.0f), "体力",
-               glm::vec4(0.5f, 0.9f, 0.4f, 1.0f));
+               "power");
   CurrencySlot(w, "DiamondSlot", CurrencyType::Diamond, glm::vec2(0.5f, 1.0f), glm::vec2(350.0f, -70.0f), "钻石",
-               glm::vec4(0.5f, 0.8f, 1.0f, 1.0f));
+               "diamond");
 }
 
 void AddInGameContent(InGameWnd& window) {
   SceneObject& w = *window.object();
   eng::Button* pause = MakeButton(w, kPauseButtonName, glm::vec2(1.0f, 1.0f), glm::vec2(-90.0f, -200.0f),
-                                  glm::vec2(140.0f, 100.0f), "暂停", 40);
+                                  glm::vec2(140.0f, 100.0f), "暂停");
   pause->object()->AddComponent<PauseBtn>()->button = pause;
   eng::Text* metres = Label(w, "DistanceText", glm::vec2(0.0f, 1.0f), glm::vec2(160.0f, -200.0f),
-                            glm::vec2(280.0f, 80.0f), "0 米", 44);
+                            glm::vec2(280.0f, 80.0f), "0 米", FontSize("large"));
   metres->object()->AddComponent<DistanceText>()->distanceText = metres;
 }
 
 void AddPauseContent(PauseWnd& window) {
   SceneObject& w = *window.object();
-  eng::Image* shade = Panel(w, "Shade", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(1080.0f, 1920.0f),
-                            glm::vec4(0.0f, 0.0f, 0.0f, 0.5f));
+  eng::Image* shade = Panel(w, "Shade", glm::vec2(0.5f), glm::vec2(0.0f), theme::ReferenceSize(),
+                            Colour("shade"));
   Fill(*shade->object());
-  eng::Image* panel = Panel(w, "Panel", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(760.0f, 820.0f), kPanel);
+  eng::Image* panel = Panel(w, "Panel", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(760.0f, 820.0f), Colour("panel"));
   SceneObject& p = *panel->object();
-  Label(p, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -100.0f), glm::vec2(600.0f, 110.0f), "暂停", 64);
+  Label(p, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -100.0f), glm::vec2(600.0f, 110.0f), "暂停", FontSize("title"));
   window.returnToMainMenuButton = MakeButton(p, "ReturnToMainMenuBtn", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -280.0f),
                                              glm::vec2(520.0f, 130.0f), "返回主菜单");
   window.restartGameButton = MakeButton(p, "RestartGameBtn", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -450.0f),
                                         glm::vec2(520.0f, 130.0f), "重新开始");
   window.continueGameButton = MakeButton(p, "ContinueGameBtn", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -620.0f),
-                                         glm::vec2(520.0f, 130.0f), "继续游戏", 40, kGreen);
+                                         glm::vec2(520.0f, 130.0f), "继续游戏", "", "positive");
 }
 
 void AddResultContent(ResultWnd& window) {
   SceneObject* panel = window.object()->Find("Panel");
   if (!panel) return;
   Label(*panel, "DistanceCaption", glm::vec2(0.5f, 1.0f), glm::vec2(-150.0f, -250.0f), glm::vec2(260.0f, 90.0f),
-        "飞行距离", 44);
+        "飞行距离", FontSize("large"));
   eng::Text* metres = Label(*panel, "DistanceText", glm::vec2(0.5f, 1.0f), glm::vec2(150.0f, -250.0f),
-                            glm::vec2(300.0f, 90.0f), "0 米", 52);
+                            glm::vec2(300.0f, 90.0f), "0 米", FontSize("value"));
   metres->object()->AddComponent<DistanceText>()->distanceText = metres;
   Label(*panel, "RewardCaption", glm::vec2(0.5f, 1.0f), glm::vec2(-150.0f, -360.0f), glm::vec2(260.0f, 90.0f),
-        "奖励金币", 44);
+        "奖励金币", FontSize("large"));
   eng::Text* coins = Label(*panel, "RewardText", glm::vec2(0.5f, 1.0f), glm::vec2(150.0f, -360.0f),
-                           glm::vec2(300.0f, 90.0f), "0", 52);
-  coins->color = glm::vec4(1.0f, 0.85f, 0.2f, 1.0f);
+                           glm::vec2(300.0f, 90.0f), "0", FontSize("value"));
+  coins->color = Colour("gold");
   auto* reward = coins->object()->AddComponent<DistanceText>();
   reward->distanceText = coins;
   reward->showMeters = false;
@@ -236,23 +238,23 @@ const char* UpgradeButtonName(UpgradeType type) {
 }
 
 eng::Button* AddMenuWindowContent(SceneObject& w) {
-  eng::Image* sky = Panel(w, "Background", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(0.0f), glm::vec4(0.45f, 0.7f, 0.95f, 1.0f));
+  eng::Image* sky = Panel(w, "Background", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(0.0f), Colour("sky"));
   Fill(*sky->object());
   sky->raycastTarget = false;
   Panel(w, "Hill", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 250.0f), glm::vec2(1400.0f, 500.0f),
-        glm::vec4(0.4f, 0.65f, 0.3f, 1.0f))->raycastTarget = false;
-  Label(w, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -420.0f), glm::vec2(1000.0f, 200.0f), "弹弓飞机", 120);
+        Colour("hill"))->raycastTarget = false;
+  Label(w, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -420.0f), glm::vec2(1000.0f, 200.0f), "弹弓飞机", FontSize("display"));
   Label(w, "Subtitle", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -570.0f), glm::vec2(1000.0f, 90.0f),
-        "拉开弹弓, 飞得更远, 赚取金币升级", 42);
+        "拉开弹弓, 飞得更远, 赚取金币升级", FontSize("lead"));
   // "金币 1000": the caption, and the amount as a currency label that follows the store.
   SceneObject* coinLine = SceneObject::Create("CoinLine", &w);
   Place(*coinLine, glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -720.0f), glm::vec2(700.0f, 80.0f));
   eng::Text* coinCaption = Label(*coinLine, "Caption", glm::vec2(0.5f), glm::vec2(-176.0f, 0.0f), glm::vec2(340.0f, 80.0f),
-                                 "金币", 44);
+                                 "金币", FontSize("large"));
   coinCaption->alignment = eng::TextAlignment::Right;
-  coinCaption->color = glm::vec4(1.0f, 0.9f, 0.3f, 1.0f);
+  coinCaption->color = Colour("goldLight");
   eng::Text* coins = Label(*coinLine, "CoinText", glm::vec2(0.5f), glm::vec2(176.0f, 0.0f), glm::vec2(340.0f, 80.0f),
-                           std::to_string(CurrencyMgr::GetCurrency(CurrencyType::Coin)), 44);
+                           std::to_string(CurrencyMgr::GetCurrency(CurrencyType::Coin)), FontSize("large"));
   coins->alignment = eng::TextAlignment::Left;
   coins->color = coinCaption->color;
 #ifdef GLIDER_HAS_CURRENCY_TEXT
@@ -262,11 +264,11 @@ eng::Button* AddMenuWindowContent(SceneObject& w) {
   shownCoins->updateType = TextUpdateType::Instant;
 #endif
   eng::Button* start = MakeButton(w, kMenuStartButtonName, glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 620.0f),
-                                  glm::vec2(600.0f, 180.0f), "开始游戏", 64);
+                                  glm::vec2(600.0f, 180.0f), "开始游戏", "title");
   // The shine: a light bar sweeping across the start button, cut to the button.
   start->object()->AddComponent<eng::RectClip>();
   eng::Image* shine = Panel(*start->object(), "Shine", glm::vec2(0.0f, 0.5f), glm::vec2(-40.0f, 0.0f),
-                            glm::vec2(40.0f, 170.0f), glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
+                            glm::vec2(40.0f, 170.0f), Colour("shine"));
   shine->raycastTarget = false;
   auto* sweep = shine->object()->AddComponent<ShineImage>();
   sweep->distanceToRight = 680.0f;
@@ -286,23 +288,23 @@ void BuildTreasureTemplate(SceneObject& root) {
   root.AddComponent<eng::UiRect>();
   auto* canvas = root.AddComponent<eng::Canvas>();
   canvas->sortingOrder = kTreasureSortingOrder;
-  canvas->referenceSize = glm::vec2(1080.0f, 1920.0f);
+  canvas->referenceSize = theme::ReferenceSize();
   canvas->matchHeight = 0.5f;
   // Covers the screen and takes the presses meant for the windows under it.
-  eng::Image* shade = Panel(root, "Shade", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(0.0f), glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
+  eng::Image* shade = Panel(root, "Shade", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(0.0f), Colour("shadeDeep"));
   Fill(*shade->object());
   auto* wnd = root.AddComponent<TreasureWnd>();
 
-  Label(root, "Title", glm::vec2(0.5f), glm::vec2(0.0f, 520.0f), glm::vec2(900.0f, 120.0f), "幸运宝箱", 80);
+  Label(root, "Title", glm::vec2(0.5f), glm::vec2(0.0f, 520.0f), glm::vec2(900.0f, 120.0f), "幸运宝箱", FontSize("hero"));
   eng::Image* chest = Panel(root, "Treasure", glm::vec2(0.5f), glm::vec2(0.0f, 200.0f), glm::vec2(360.0f, 280.0f),
-                            glm::vec4(0.75f, 0.5f, 0.15f, 1.0f));
+                            Colour("chest"));
   chest->raycastTarget = false;
   Panel(*chest->object(), "Lid", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -50.0f), glm::vec2(380.0f, 100.0f),
-        glm::vec4(0.9f, 0.7f, 0.2f, 1.0f))->raycastTarget = false;
-  Label(root, "Hint", glm::vec2(0.5f), glm::vec2(0.0f, -60.0f), glm::vec2(900.0f, 80.0f), "快速点击按钮打开宝箱", 44);
+        Colour("chestLid"))->raycastTarget = false;
+  Label(root, "Hint", glm::vec2(0.5f), glm::vec2(0.0f, -60.0f), glm::vec2(900.0f, 80.0f), "快速点击按钮打开宝箱", FontSize("large"));
 
   eng::Image* slider = Panel(root, "Slider", glm::vec2(0.5f), glm::vec2(0.0f, -180.0f), glm::vec2(600.0f, 50.0f),
-                             glm::vec4(0.2f, 0.2f, 0.25f, 1.0f));
+                             Colour("bar"));
   slider->raycastTarget = false;
   SceneObject* fill = SceneObject::Create("Hander", slider->object());
   auto* fillRect = fill->AddComponent<eng::UiRect>();
@@ -310,14 +312,14 @@ void BuildTreasureTemplate(SceneObject& root) {
   fillRect->pivot = glm::vec2(0.0f, 0.5f);  // grows to the right
   fillRect->sizeDelta = glm::vec2(0.0f, 50.0f);
   auto* hander = fill->AddComponent<eng::Image>();
-  hander->color = glm::vec4(1.0f, 0.8f, 0.2f, 1.0f);
+  hander->color = Colour("barFill");
   hander->raycastTarget = false;
 
   wnd->slider = slider;
   wnd->hander = hander;
-  wnd->open = MakeButton(root, "OpenBtn", glm::vec2(0.5f), glm::vec2(0.0f, -360.0f), glm::vec2(480.0f, 150.0f), "打开宝箱", 56);
+  wnd->open = MakeButton(root, "OpenBtn", glm::vec2(0.5f), glm::vec2(0.0f, -360.0f), glm::vec2(480.0f, 150.0f), "打开宝箱", "heading");
   wnd->closeButton = MakeButton(root, "CloseBtn", glm::vec2(1.0f, 1.0f), glm::vec2(-90.0f, -200.0f),
-                                glm::vec2(110.0f, 110.0f), "X", 56, glm::vec4(0.5f, 0.5f, 0.55f, 1.0f));
+                                glm::vec2(110.0f, 110.0f), "X", "", "neutral");
 }
 
 void BuildFinishLine(SceneObject& plane) {
@@ -348,13 +350,13 @@ void BuildFinishLine(SceneObject& plane) {
   canvasObject->AddComponent<eng::UiRect>();
   auto* canvas = canvasObject->AddComponent<eng::Canvas>();
   canvas->sortingOrder = 140;
-  canvas->referenceSize = glm::vec2(1080.0f, 1920.0f);
+  canvas->referenceSize = theme::ReferenceSize();
   canvas->matchHeight = 0.5f;
   // Twice as wide as the longest label: its centre is kept a quarter of the width from the screen's
   // edges, so the text, centred in it, stays whole on screen.
   eng::Text* label = Label(*canvasObject, kFinishLabelName, glm::vec2(0.0f, 0.0f), glm::vec2(0.0f),
-                           glm::vec2(kFinishLabelWidth, 70.0f), "", 36);
-  label->color = glm::vec4(1.0f, 1.0f, 0.6f, 1.0f);
+                           glm::vec2(kFinishLabelWidth, 70.0f), "", FontSize("body"));
+  label->color = Colour("finishLabel");
   // The label follows the stripe on the ground, which the chase camera sees on the way in; the
   // banner's height is above the top of the screen for a low flight, where it would sit on the bars.
   SceneObject* mark = SceneObject::Create("FinishMark", line);

@@ -9,6 +9,7 @@
 #include "game/content/content.hpp"
 #include "game/core/ui_sounds.hpp"
 #include "game/content/cycle_content.hpp"
+#include "game/content/theme.hpp"
 #include "game/content/ui_content.hpp"
 #include "game/screens/treasure_wnd.hpp"
 #include "game/ui/hud_wnd.hpp"
@@ -32,10 +33,11 @@ eng::UiRect* Place(eng::SceneObject& o, glm::vec2 anchor, glm::vec2 position, gl
   return rect;
 }
 
-eng::Text* AddText(eng::SceneObject& o, std::string text, int fontSize) {
+eng::Text* AddText(eng::SceneObject& o, std::string text, std::string_view fontSize) {
   auto* t = o.AddComponent<eng::Text>();
   t->text = std::move(text);
-  t->fontSize = fontSize;
+  t->fontSize = theme::FontSize(fontSize);
+  t->color = theme::Colour("text");
   t->alignment = eng::TextAlignment::Center;
   t->raycastTarget = false;
   return t;
@@ -46,14 +48,17 @@ eng::Text* MakeButton(eng::SceneObject& parent, const char* name, glm::vec2 anch
                       std::string label, eng::Button*& outButton) {
   eng::SceneObject* o = eng::SceneObject::Create(name, &parent);
   Place(*o, anchor, position, size);
-  o->AddComponent<eng::Image>()->color = {0.95f, 0.65f, 0.2f, 1.0f};
+  const theme::ButtonStyle& look = theme::Button("dialog");
+  o->AddComponent<eng::Image>()->color = theme::Colour(look.background);
   outButton = o->AddComponent<eng::Button>();
   eng::SceneObject* text = eng::SceneObject::Create("Text", o);
   auto* rect = text->AddComponent<eng::UiRect>();
   rect->anchorMin = {0.0f, 0.0f};
   rect->anchorMax = {1.0f, 1.0f};
   rect->sizeDelta = {0.0f, 0.0f};
-  return AddText(*text, std::move(label), 36);
+  eng::Text* t = AddText(*text, std::move(label), look.fontSize);
+  t->color = theme::Colour(look.text);
+  return t;
 }
 
 // The prompt dialog: canvas and canvas group on the root, title, body, and the confirm, cancel
@@ -62,16 +67,16 @@ void BuildHudWnd(eng::SceneObject& root) {
   Place(root, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 520.0f});
   root.AddComponent<eng::Canvas>();
   root.AddComponent<eng::CanvasGroup>();
-  root.AddComponent<eng::Image>()->color = {0.1f, 0.1f, 0.15f, 0.92f};
+  root.AddComponent<eng::Image>()->color = theme::Colour("dialog");
   auto* wnd = root.AddComponent<HUDWnd>();
 
   eng::SceneObject* title = eng::SceneObject::Create("Title", &root);
   Place(*title, {0.5f, 1.0f}, {0.0f, -60.0f}, {700.0f, 80.0f});
-  wnd->titleText = AddText(*title, "提示", 48);
+  wnd->titleText = AddText(*title, "提示", "subtitle");
 
   eng::SceneObject* content = eng::SceneObject::Create("Content", &root);
   Place(*content, {0.5f, 0.5f}, {0.0f, 20.0f}, {700.0f, 220.0f});
-  wnd->contentText = AddText(*content, "提示内容", 36);
+  wnd->contentText = AddText(*content, "提示内容", "body");
 
   eng::Button* button = nullptr;
   wnd->confirmText = MakeButton(root, "ConfirmBtn", {0.5f, 0.0f}, {-180.0f, 80.0f}, {300.0f, 100.0f}, "确认", button);
@@ -88,13 +93,13 @@ void BuildLoadingWnd(eng::SceneObject& root) {
   MakeRootCanvas(root, ui_content::kLoadingSortingOrder);
   root.AddComponent<eng::CanvasGroup>();
   // Covers the screen and takes the presses meant for the scene being replaced.
-  root.AddComponent<eng::Image>()->color = {0.05f, 0.05f, 0.1f, 1.0f};
+  root.AddComponent<eng::Image>()->color = theme::Colour("loading");
   root.AddComponent<eng::AnimMachine>(ui_content::WindowAnimAsset());
   auto* wnd = root.AddComponent<LoadingWnd>();
 
   eng::SceneObject* progress = eng::SceneObject::Create("Progress", &root);
   Place(*progress, {0.5f, 0.5f}, {0.0f, -200.0f}, {600.0f, 120.0f});
-  wnd->progressBar = AddText(*progress, "0%", 64);
+  wnd->progressBar = AddText(*progress, "0%", "title");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/content/flight_content.hpp"
 #include "game/content/ui_content.hpp"
 #include "game/content/flight_world.hpp"
+#include "game/content/theme.hpp"
 #include "game/core/audio_mgr.hpp"
 #include "game/core/ui_sounds.hpp"
 #include "game/economy/data_so.hpp"
@@ -263,7 +264,7 @@ void BuildDistance(SceneObject* plane) {
   canvas->AddComponent<eng::UiRect>();
   auto* c = canvas->AddComponent<eng::Canvas>();
   c->sortingOrder = 150;
-  c->referenceSize = glm::vec2(1080.0f, 1920.0f);
+  c->referenceSize = theme::ReferenceSize();
   c->matchHeight = 0.5f;
   SceneObject* label = SceneObject::Create(flight_content::kDistanceLabelName, canvas);
   auto* rect = label->AddComponent<eng::UiRect>();
@@ -272,7 +273,8 @@ void BuildDistance(SceneObject* plane) {
   rect->sizeDelta = glm::vec2(600.0f, 100.0f);
   auto* text = label->AddComponent<eng::Text>();
   text->text = "0 米";
-  text->fontSize = 64;
+  text->fontSize = theme::FontSize("title");
+  text->color = theme::Colour("text");
   text->alignment = eng::TextAlignment::Center;
   text->raycastTarget = false;
   label->SetActive(false);
@@ -290,15 +292,15 @@ using ui_content::Place;
 
 // A hint that reads over grass and sky alike: white words on a dark rounded strip.
 eng::Text* Hint(SceneObject& parent, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, std::string text,
-                int fontSize) {
+                const char* fontSize) {
   SceneObject* strip = SceneObject::Create("HintStrip", &parent);
   Place(*strip, anchor, position, size);
   auto* back = strip->AddComponent<eng::Image>();
-  back->color = glm::vec4(0.05f, 0.08f, 0.12f, 0.62f);
+  back->color = theme::Colour("hintStrip");
   back->sprite = eng::kSpriteRounded;
   back->raycastTarget = false;
-  eng::Text* t = Label(*strip, "Hint", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), fontSize);
-  t->color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+  eng::Text* t = Label(*strip, "Hint", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), theme::FontSize(fontSize));
+  t->color = theme::Colour("text");
   return t;
 }
 
@@ -306,11 +308,13 @@ eng::Button* MakeButton(SceneObject& parent, const char* name, glm::vec2 anchor,
                         std::string text) {
   SceneObject* o = SceneObject::Create(name, &parent);
   Place(*o, anchor, position, size);
+  const theme::ButtonStyle& look = theme::Button("primary");
   auto* face = o->AddComponent<eng::Image>();
-  face->color = glm::vec4(0.98f, 0.62f, 0.14f, 1.0f);
+  face->color = theme::Colour(look.background);
   face->sprite = eng::kSpriteRounded;
   auto* button = o->AddComponent<eng::Button>();
-  Label(*o, "Text", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), 40);
+  Label(*o, "Text", glm::vec2(0.5f), glm::vec2(0.0f), size, std::move(text), theme::FontSize(look.fontSize))->color =
+      theme::Colour(look.text);
   return button;
 }
 
@@ -321,12 +325,12 @@ void AddJoystick(SceneObject& window) {
   area->anchorMin = glm::vec2(0.0f, 0.0f);
   area->anchorMax = glm::vec2(1.0f, 0.45f);
   area->sizeDelta = glm::vec2(0.0f);
-  o->AddComponent<eng::Image>()->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);  // invisible, takes presses
+  o->AddComponent<eng::Image>()->color = theme::Colour("clear");  // invisible, takes presses
 
   SceneObject* base = SceneObject::Create("Background", o);
   auto* baseRect = Place(*base, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(300.0f, 300.0f));
   auto* baseImage = base->AddComponent<eng::Image>();
-  baseImage->color = glm::vec4(0.05f, 0.08f, 0.12f, 0.35f);
+  baseImage->color = theme::Colour("stickBase");
   baseImage->sprite = eng::kSpriteCircle;
   baseImage->raycastTarget = false;
   SceneObject* rim = SceneObject::Create("Rim", base);
@@ -335,13 +339,13 @@ void AddJoystick(SceneObject& window) {
   rimRect->anchorMax = glm::vec2(1.0f);
   rimRect->sizeDelta = glm::vec2(0.0f);
   auto* rimImage = rim->AddComponent<eng::Image>();
-  rimImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.75f);
+  rimImage->color = theme::Colour("stickRim");
   rimImage->sprite = eng::kSpriteRing;
   rimImage->raycastTarget = false;
   SceneObject* knob = SceneObject::Create("Handle", base);
   auto* knobRect = Place(*knob, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(120.0f, 120.0f));
   auto* knobImage = knob->AddComponent<eng::Image>();
-  knobImage->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.92f);
+  knobImage->color = theme::Colour("stickKnob");
   knobImage->sprite = eng::kSpriteCircle;
   knobImage->raycastTarget = false;
 
@@ -438,12 +442,12 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
   }
   if (auto* drag = WindowOf<DragPlaneWnd>(inGameGroup)) {
     SceneObject& w = *drag->object();
-    Hint(w, glm::vec2(0.5f, 0.5f), glm::vec2(0.0f, -300.0f), glm::vec2(900.0f, 120.0f), "按住飞机向下拖动,松手发射", 48);
+    Hint(w, glm::vec2(0.5f, 0.5f), glm::vec2(0.0f, -300.0f), glm::vec2(900.0f, 120.0f), "按住飞机向下拖动,松手发射", "subtitle");
     BindReturn(*drag, MakeButton(w, "ReturnBtn", glm::vec2(0.0f, 1.0f), glm::vec2(140.0f, -220.0f),
                                  glm::vec2(200.0f, 100.0f), "返回"));
   }
   if (auto* fly = WindowOf<FlyWnd>(inGameGroup)) {
-    Hint(*fly->object(), glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -380.0f), glm::vec2(640.0f, 90.0f), "拖动摇杆操控飞机", 40);
+    Hint(*fly->object(), glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -380.0f), glm::vec2(640.0f, 90.0f), "拖动摇杆操控飞机", "button");
   }
   if (auto* controller = WindowOf<ControllerWnd>(inGameGroup)) AddJoystick(*controller->object());
   if (auto* result = WindowOf<ResultWnd>(inGameGroup)) {
@@ -451,9 +455,9 @@ void AddFlightWindowContent(SceneObject& inGameGroup) {
     SceneObject* panel = SceneObject::Create("Panel", &w);
     Place(*panel, glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(860.0f, 900.0f));
     auto* card = panel->AddComponent<eng::Image>();
-    card->color = glm::vec4(0.13f, 0.2f, 0.32f, 1.0f);  // opaque: the flight behind must not show through
+    card->color = theme::Colour("card");  // opaque: the flight behind must not show through
     card->sprite = eng::kSpriteRounded;
-    Label(*panel, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -100.0f), glm::vec2(760.0f, 120.0f), "飞行结束", 64);
+    Label(*panel, "Title", glm::vec2(0.5f, 1.0f), glm::vec2(0.0f, -100.0f), glm::vec2(760.0f, 120.0f), "飞行结束", theme::FontSize("title"));
     eng::Button* restart = MakeButton(*panel, "RestartBtn", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 320.0f),
                                       glm::vec2(560.0f, 140.0f), "领取奖励");
     eng::Button* reward = MakeButton(*panel, "RewardDoubleBtn", glm::vec2(0.5f, 0.0f), glm::vec2(0.0f, 140.0f),

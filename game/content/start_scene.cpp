@@ -24,6 +24,7 @@
 #include "game/compliance/privacy_wnd.hpp"
 #include "game/compliance/start_all.hpp"
 #include "game/content/content.hpp"
+#include "game/content/theme.hpp"
 #include "game/platform/common_sdk_component.hpp"
 #include "game/platform/game_entry.hpp"
 #include "game/platform/huawei_sdk_component.hpp"
@@ -39,10 +40,8 @@ namespace {
 
 using eng::SceneObject;
 
-constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 kInk{0.15f, 0.15f, 0.18f, 1.0f};
-constexpr glm::vec4 kAccent{0.95f, 0.55f, 0.15f, 1.0f};
-constexpr glm::vec4 kPaper{0.98f, 0.97f, 0.94f, 1.0f};
+using theme::Colour;
+using theme::FontSize;
 
 constexpr const char* kAdviceText =
     "健康游戏忠告\n抵制不良游戏，拒绝盗版游戏。\n注意自我保护，谨防受骗上当。\n适度游戏益脑，沉迷游戏伤身。\n"
@@ -71,26 +70,26 @@ eng::UiRect* Place(SceneObject& o, glm::vec2 center, glm::vec2 size) {
   return r;
 }
 
-SceneObject* Panel(const std::string& name, SceneObject* parent, glm::vec4 color) {
+SceneObject* Panel(const std::string& name, SceneObject* parent, const char* color) {
   SceneObject* o = SceneObject::Create(name, parent);
   Fill(*o);
-  o->AddComponent<eng::Image>()->color = color;
+  o->AddComponent<eng::Image>()->color = Colour(color);
   return o;
 }
 
-eng::Text* Label(SceneObject& o, const std::string& text, int fontSize, eng::TextAlignment alignment,
-                 glm::vec4 color = kInk) {
+eng::Text* Label(SceneObject& o, const std::string& text, std::string_view fontSize, eng::TextAlignment alignment,
+                 const char* color = "ink") {
   auto* t = o.AddComponent<eng::Text>();
   t->text = text;
-  t->fontSize = fontSize;
+  t->fontSize = FontSize(fontSize);
   t->alignment = alignment;
-  t->color = color;
+  t->color = Colour(color);
   t->raycastTarget = false;
   return t;
 }
 
 SceneObject* TextObject(const std::string& name, SceneObject* parent, glm::vec2 center, glm::vec2 size,
-                        const std::string& text, int fontSize,
+                        const std::string& text, const char* fontSize,
                         eng::TextAlignment alignment = eng::TextAlignment::Center) {
   SceneObject* o = SceneObject::Create(name, parent);
   Place(*o, center, size);
@@ -101,11 +100,12 @@ SceneObject* TextObject(const std::string& name, SceneObject* parent, glm::vec2 
 eng::Button* ButtonObject(const std::string& name, SceneObject* parent, glm::vec2 center, const std::string& caption) {
   SceneObject* o = SceneObject::Create(name, parent);
   Place(*o, center, {360.0f, 120.0f});
-  o->AddComponent<eng::Image>()->color = kAccent;
+  const theme::ButtonStyle& look = theme::Button("consent");
+  o->AddComponent<eng::Image>()->color = Colour(look.background);
   auto* button = o->AddComponent<eng::Button>();
   SceneObject* text = SceneObject::Create("Text", o);
   Fill(*text);
-  Label(*text, caption, 44, eng::TextAlignment::Center, kWhite);
+  Label(*text, caption, look.fontSize, eng::TextAlignment::Center, look.text.c_str());
   return button;
 }
 
@@ -115,9 +115,9 @@ SceneObject* BuildAdvisePage(SceneObject* canvas, ORV::UIComponent& page) {
   SceneObject* advise = SceneObject::Create("AdvisePage", canvas);
   Fill(*advise);
   // One clean paper for every channel: the vendor shows by its name, not by a tinted page.
-  Panel("Look", advise, kPaper);
-  Panel("VivoLook", advise, kPaper)->SetActive(false);
-  Panel("HuaweiLook", advise, kPaper)->SetActive(false);
+  Panel("Look", advise, "paper");
+  Panel("VivoLook", advise, "paper")->SetActive(false);
+  Panel("HuaweiLook", advise, "paper")->SetActive(false);
 
   struct Official {
     const char* name;
@@ -128,40 +128,40 @@ SceneObject* BuildAdvisePage(SceneObject* canvas, ORV::UIComponent& page) {
                             Official{"xiaomiImage", "XiaoMi"}}) {
     SceneObject* image = SceneObject::Create(o.name, advise);
     Place(*image, {0.5f, 0.78f}, {480.0f, 200.0f});
-    image->AddComponent<eng::Image>()->color = {1.0f, 1.0f, 1.0f, 0.0f};  // the name alone, no box
+    image->AddComponent<eng::Image>()->color = Colour("clear");  // the name alone, no box
     SceneObject* caption = SceneObject::Create("Caption", image);
     Fill(*caption);
-    Label(*caption, o.caption, 64, eng::TextAlignment::Center);
+    Label(*caption, o.caption, "title", eng::TextAlignment::Center);
     image->SetActive(false);
   }
 
   // The wait for the store's services and the game: a bar running along a thin line.
   SceneObject* line = SceneObject::Create("WaitLine", advise);
   Place(*line, {0.5f, 0.7f}, {480.0f, 10.0f});
-  line->AddComponent<eng::Image>()->color = {0.85f, 0.84f, 0.8f, 1.0f};
+  line->AddComponent<eng::Image>()->color = Colour("paperLine");
   line->AddComponent<eng::RectClip>();
   SceneObject* bar = SceneObject::Create("Bar", line);
   eng::UiRect* barRect = Place(*bar, {0.0f, 0.5f}, {120.0f, 10.0f});
   barRect->anchoredPosition.x = -60.0f;
-  bar->AddComponent<eng::Image>()->color = kAccent;
+  bar->AddComponent<eng::Image>()->color = Colour("accent");
   auto* run = bar->AddComponent<ShineImage>();
   run->distanceToRight = 600.0f;
   run->speed = 400.0f;
 
-  TextObject("Advice", advise, {0.5f, 0.5f}, {900.0f, 420.0f}, kAdviceText, 40);
+  TextObject("Advice", advise, {0.5f, 0.5f}, {900.0f, 420.0f}, kAdviceText, "button");
 
-  SceneObject* company = TextObject("Company", advise, {0.5f, 0.18f}, {960.0f, 60.0f}, "", 30);
-  TextObject("Accession", company, {0.5f, -0.6f}, {960.0f, 60.0f}, "", 30);
+  SceneObject* company = TextObject("Company", advise, {0.5f, 0.18f}, {960.0f, 60.0f}, "", "note");
+  TextObject("Accession", company, {0.5f, -0.6f}, {960.0f, 60.0f}, "", "note");
 
   SceneObject* age = SceneObject::Create("age", advise);
   Place(*age, {0.88f, 0.92f}, {140.0f, 170.0f});
   for (const char* marker : {"8", "12", "16"}) {
     SceneObject* m = SceneObject::Create(marker, age);
     Fill(*m);
-    m->AddComponent<eng::Image>()->color = {0.2f, 0.6f, 0.3f, 1.0f};
+    m->AddComponent<eng::Image>()->color = Colour("ageMark");
     SceneObject* text = SceneObject::Create("Text", m);
     Fill(*text);
-    Label(*text, std::string(marker) + "+", 56, eng::TextAlignment::Center, kWhite);
+    Label(*text, std::string(marker) + "+", "heading", eng::TextAlignment::Center, "text");
   }
 
   page.pag_Advise = advise;
@@ -172,10 +172,10 @@ SceneObject* BuildAdvisePage(SceneObject* canvas, ORV::UIComponent& page) {
 
 // The agreement panel: the scrolled texts, agree and disagree, close.
 void BuildProtocolPage(SceneObject* canvas, ORV::UIComponent& page) {
-  SceneObject* protocol = Panel("ProtocolPage", canvas, {0.0f, 0.0f, 0.0f, 0.6f});
+  SceneObject* protocol = Panel("ProtocolPage", canvas, "shadeDeep");
   SceneObject* sheet = SceneObject::Create("Sheet", protocol);
   Place(*sheet, {0.5f, 0.5f}, {960.0f, 1400.0f});
-  sheet->AddComponent<eng::Image>()->color = kWhite;
+  sheet->AddComponent<eng::Image>()->color = Colour("sheet");
 
   SceneObject* mask = SceneObject::Create("Mask", sheet);
   eng::UiRect* maskRect = Fill(*mask, 40.0f);
@@ -186,7 +186,7 @@ void BuildProtocolPage(SceneObject* canvas, ORV::UIComponent& page) {
 
   SceneObject* generic = SceneObject::Create("Text", content);
   Fill(*generic);
-  eng::Text* text = Label(*generic, kProtocolText, 34, eng::TextAlignment::TopLeft);
+  eng::Text* text = Label(*generic, kProtocolText, "caption", eng::TextAlignment::TopLeft);
 
   struct VendorText {
     const char* name;
@@ -201,7 +201,7 @@ void BuildProtocolPage(SceneObject* canvas, ORV::UIComponent& page) {
           std::string("用户协议与隐私政策（") + v.vendor +
               " 版）\n\n本游戏通过应用商店的服务完成登录、支付与广告展示，相关信息的处理适用应用商店的"
               "隐私政策。请在开始游戏前仔细阅读《用户协议》与《隐私政策》。",
-          34, eng::TextAlignment::TopLeft);
+          "caption", eng::TextAlignment::TopLeft);
     o->SetActive(false);
   }
 
@@ -224,11 +224,11 @@ void BuildProtocolPage(SceneObject* canvas, ORV::UIComponent& page) {
 
 // The HUAWEI login retry page, shown when the account login fails.
 void BuildLoginPage(SceneObject* canvas, ORV::UIComponent& page) {
-  SceneObject* login = Panel("HwLoginPage", canvas, {0.0f, 0.0f, 0.0f, 0.6f});
+  SceneObject* login = Panel("HwLoginPage", canvas, "shadeDeep");
   SceneObject* sheet = SceneObject::Create("Sheet", login);
   Place(*sheet, {0.5f, 0.5f}, {900.0f, 600.0f});
-  sheet->AddComponent<eng::Image>()->color = kWhite;
-  TextObject("Tip", sheet, {0.5f, 0.7f}, {820.0f, 200.0f}, "帐号登录失败，请重新登录后进入游戏。", 40);
+  sheet->AddComponent<eng::Image>()->color = Colour("sheet");
+  TextObject("Tip", sheet, {0.5f, 0.7f}, {820.0f, 200.0f}, "帐号登录失败，请重新登录后进入游戏。", "button");
   // The buttons are the page's direct children, where the page looks for them.
   ButtonObject("BtnEnter", login, {0.68f, 0.42f}, "重新登录");
   ButtonObject("BtnExit", login, {0.32f, 0.42f}, "退出游戏");
@@ -252,8 +252,8 @@ constexpr int kStartPageSortingOrder = 200;  // above the agreement page (100)
 eng::Text* BuildPrivacySheet(SceneObject* page, eng::Button** ok, eng::Button** no, eng::Button** know) {
   SceneObject* sheet = SceneObject::Create("Sheet", page);
   Place(*sheet, {0.5f, 0.5f}, {960.0f, 1500.0f});
-  sheet->AddComponent<eng::Image>()->color = kWhite;
-  TextObject("Title", sheet, {0.5f, 0.95f}, {900.0f, 80.0f}, "用户隐私保护提示", 48);
+  sheet->AddComponent<eng::Image>()->color = Colour("sheet");
+  TextObject("Title", sheet, {0.5f, 0.95f}, {900.0f, 80.0f}, "用户隐私保护提示", "subtitle");
   SceneObject* scroll = SceneObject::Create("Scroll View", page);
   Place(*scroll, {0.5f, 0.53f}, {880.0f, 1100.0f});
   SceneObject* viewport = SceneObject::Create("Viewport", scroll);
@@ -262,7 +262,7 @@ eng::Text* BuildPrivacySheet(SceneObject* page, eng::Button** ok, eng::Button** 
   Fill(*content);
   SceneObject* text = SceneObject::Create("Text", content);
   Fill(*text);
-  eng::Text* privacy = Label(*text, kPrivacyText, 34, eng::TextAlignment::TopLeft);
+  eng::Text* privacy = Label(*text, kPrivacyText, "caption", eng::TextAlignment::TopLeft);
   // Some 50 units above the sheet's bottom edge (at 0.109 of the page).
   *ok = ButtonObject("ysok", page, {0.72f, 0.165f}, "同意");
   *no = ButtonObject("ysno", page, {0.28f, 0.165f}, "不同意");
@@ -276,7 +276,7 @@ void BuildConsentPage() {
   SceneObject* root = SceneObject::Create("StartAll");
   auto* c = root->AddComponent<eng::Canvas>();
   c->sortingOrder = kStartPageSortingOrder;
-  c->referenceSize = {1080.0f, 1920.0f};
+  c->referenceSize = theme::ReferenceSize();
   c->matchHeight = 0.5f;
   root->AddComponent<eng::UiRect>();
   auto* page = root->AddComponent<ORV::StartAll>();
@@ -286,22 +286,22 @@ void BuildConsentPage() {
   Fill(*panel);
   page->StartAllPanel = panel;
 
-  SceneObject* advise = Panel("advise", panel, {0.98f, 0.97f, 0.94f, 1.0f});
-  TextObject("Advice", advise, {0.5f, 0.55f}, {900.0f, 420.0f}, kAdviceText, 40);
-  TextObject("company", advise, {0.5f, 0.18f}, {960.0f, 60.0f}, "", 30);
-  TextObject("accession", advise, {0.5f, 0.14f}, {960.0f, 60.0f}, "", 30);
+  SceneObject* advise = Panel("advise", panel, "paper");
+  TextObject("Advice", advise, {0.5f, 0.55f}, {900.0f, 420.0f}, kAdviceText, "button");
+  TextObject("company", advise, {0.5f, 0.18f}, {960.0f, 60.0f}, "", "note");
+  TextObject("accession", advise, {0.5f, 0.14f}, {960.0f, 60.0f}, "", "note");
   SceneObject* age = SceneObject::Create("age", advise);
   Place(*age, {0.88f, 0.92f}, {140.0f, 170.0f});
   for (const char* marker : {"8", "12", "16"}) {
     SceneObject* m = SceneObject::Create(marker, age);
     Fill(*m);
-    m->AddComponent<eng::Image>()->color = {0.2f, 0.6f, 0.3f, 1.0f};
+    m->AddComponent<eng::Image>()->color = Colour("ageMark");
     SceneObject* text = SceneObject::Create("Text", m);
     Fill(*text);
-    Label(*text, std::string(marker) + "+", 56, eng::TextAlignment::Center, kWhite);
+    Label(*text, std::string(marker) + "+", "heading", eng::TextAlignment::Center, "text");
   }
 
-  SceneObject* ys = Panel("YS", panel, {0.0f, 0.0f, 0.0f, 0.85f});
+  SceneObject* ys = Panel("YS", panel, "shadeDark");
   eng::Button *ok = nullptr, *no = nullptr, *know = nullptr;
   BuildPrivacySheet(ys, &ok, &no, &know);
   ys->SetActive(false);
@@ -313,10 +313,10 @@ void BuildPrivacyWnd(SceneObject& root) {
   root.AddComponent<eng::UiRect>();
   auto* c = root.AddComponent<eng::Canvas>();
   c->sortingOrder = kStartPageSortingOrder;
-  c->referenceSize = {1080.0f, 1920.0f};
+  c->referenceSize = theme::ReferenceSize();
   c->matchHeight = 0.5f;
   auto* wnd = root.AddComponent<ORV::PrivacyWnd>();
-  SceneObject* panel = Panel("Panel", &root, {0.0f, 0.0f, 0.0f, 0.85f});
+  SceneObject* panel = Panel("Panel", &root, "shadeDark");
   eng::Button *ok = nullptr, *no = nullptr, *know = nullptr;
   wnd->ysText = BuildPrivacySheet(panel, &ok, &no, &know);
   wnd->StartAllPanel = panel;
@@ -341,7 +341,7 @@ void BuildStartScene(eng::Scene&) {
   SceneObject* canvas = SceneObject::Create("Canvas", entry);
   auto* c = canvas->AddComponent<eng::Canvas>();
   c->sortingOrder = 100;  // above every window while the game scene loads behind it
-  c->referenceSize = {1080.0f, 1920.0f};
+  c->referenceSize = theme::ReferenceSize();
   c->matchHeight = 0.5f;
   canvas->AddComponent<eng::UiRect>();
   auto* page = canvas->AddComponent<ORV::UIComponent>();

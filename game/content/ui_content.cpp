@@ -1,6 +1,7 @@
 #include "game/content/ui_content.hpp"
 
 #include "engine/ui/ui.hpp"
+#include "game/content/theme.hpp"
 #include "game/ui/on_ui_close.hpp"
 #include "game/ui/on_ui_empty.hpp"
 #include "game/ui/on_ui_open.hpp"
@@ -24,6 +25,7 @@ eng::Text* Label(SceneObject& parent, const char* name, glm::vec2 anchor, glm::v
   auto* t = o->AddComponent<eng::Text>();
   t->text = std::move(text);
   t->fontSize = fontSize;
+  t->color = theme::Colour("text");
   t->alignment = eng::TextAlignment::Center;
   t->raycastTarget = false;
   return t;
@@ -69,7 +71,7 @@ void MakeRootCanvas(SceneObject& o, int sortingOrder) {
   o.AddComponent<eng::UiRect>();
   auto* canvas = o.AddComponent<eng::Canvas>();
   canvas->sortingOrder = sortingOrder;
-  canvas->referenceSize = {1080.0f, 1920.0f};
+  canvas->referenceSize = theme::ReferenceSize();
   canvas->matchHeight = 0.5f;
 }
 

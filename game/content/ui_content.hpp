@@ -51,7 +51,7 @@ W* AddWindow(eng::SceneObject& group) {
 }
 
 // The root canvas of a window group, the loading window or the prompt dialogs' parent: scaled
-// from the 1080 x 1920 reference screen, drawn by `sortingOrder`.
+// from the theme's reference screen, drawn by `sortingOrder`.
 void MakeRootCanvas(eng::SceneObject& o, int sortingOrder);
 
 }  // namespace ui_content
