@@ -10,6 +10,7 @@
 #include "engine/desktop/text_measure.hpp"
 #include "engine/ui/layout_check.hpp"
 #include "game/compliance/privacy_wnd.hpp"
+#include "game/gameplay/finish_text.hpp"
 #include "game/ui/loading_wnd.hpp"
 #include "game/ui/scenario_mgr.hpp"
 #include "game/ui/windows.hpp"
@@ -144,6 +145,23 @@ TEST_F(LayoutTest, EveryScreenTheGameShowsPassesTheCheck) {
   TickFor(5.0f);
   ASSERT_EQ(world().activeScene().buildIndex(), 2);
   ExpectClean("play");
+  // A long-playing player's amounts in the currency bars.
+  for (CurrencyType type : {CurrencyType::Coin, CurrencyType::Power, CurrencyType::Diamond})
+    CurrencyMgr::SetCurrency(type, 9999999);
+  TickFor(1.0f);
+  eng::SceneObject* coins = world().FindByName("CoinSlot");
+  ASSERT_NE(coins, nullptr);
+  EXPECT_EQ(coins->Find("Amount")->GetComponent<eng::Text>()->text, "9999999");
+  ExpectClean("play, large amounts");
+  // The finish label at its longest, held to each corner as it is when the finish lies off screen.
+  auto* finish = world().FindFirst<FinishText>();
+  ASSERT_NE(finish, nullptr);
+  eng::UiRect* label = finish->uiText->GetComponent<eng::UiRect>();
+  for (glm::vec2 point : {glm::vec2(-5000.0f, -5000.0f), glm::vec2(5000.0f, 5000.0f)}) {
+    finish->uiText->text = FinishText::Label(1999.99f);
+    label->SetPosition(FinishText::Clamp(point, glm::vec2(kWidth, kHeight), finish->edgeBuffer));
+    ExpectClean("play, finish label in a corner");
+  }
   struct Window {
     const char* name;
     UIWindowEntity* (*open)();
@@ -162,7 +180,7 @@ TEST_F(LayoutTest, EveryScreenTheGameShowsPassesTheCheck) {
     w.close();
     TickFor(0.5f);
   }
-  EXPECT_EQ(moments, 18);
+  EXPECT_EQ(moments, 21);
 }
 
 }  // namespace
@@ -292,9 +310,8 @@ TEST_F(LayoutFixtureTest, DeliberateLayoutsPass) {
   button->AddComponent<eng::RectClip>();
   Picture(button, "Shine", {-300, 0}, {60, 140});  // mostly outside the button: cut to it
   Label(button, "Text", {0, 0}, {400, 140}, "开始游戏", 40);
-  eng::SceneObject* icon = Picture(c, "Icon", {-300, -700}, {120, 120});
+  Picture(c, "Icon", {-300, -700}, {120, 120});
   Picture(c, "Badge", {-250, -650}, {40, 40})->AddComponent<eng::LayoutOverlapAllowed>();
-  (void)icon;
   eng::SceneObject* hidden = Put(c, "HiddenWnd", {0, 0}, {1080, 1920});
   ButtonAt(hidden, "Far", {2000, 0}, {300, 120});
   hidden->SetActive(false);
