@@ -10,6 +10,7 @@
 #include "engine/desktop/text_measure.hpp"
 #include "engine/ui/layout_check.hpp"
 #include "game/compliance/privacy_wnd.hpp"
+#include "game/core/scene_names.hpp"
 #include "game/gameplay/finish_text.hpp"
 #include "game/ui/loading_wnd.hpp"
 #include "game/ui/scenario_mgr.hpp"
@@ -38,6 +39,15 @@ std::string TemplateOf(const eng::SceneObject& o) {
   return it == TemplateScreens().end() ? std::string() : it->second;
 }
 
+// A tree kept across scene loads: the template it was copied from, or the scene that built it.
+std::string KeptScreen(const eng::SceneObject& root) {
+  if (std::string file = TemplateOf(root); !file.empty()) return file;
+  static const std::map<std::string, std::string> builtBy = {
+      {"GameEntry", scene_names::kStart}, {"MenuGroup", scene_names::kMenu}, {"InGameGroup", scene_names::kPlay}};
+  const auto it = builtBy.find(root.name());
+  return it == builtBy.end() ? "kept " + root.name() : std::string("scene ") + it->second;
+}
+
 std::string Join(const std::vector<eng::LayoutFinding>& findings) {
   std::string s;
   for (const eng::LayoutFinding& f : findings) s += f.ToString() + "\n";
@@ -60,17 +70,14 @@ class LayoutTest : public CycleTest {
     return o;
   }
 
-  // Every tree of the loaded scenes: the active scene's roots as that scene, the kept ones as the
-  // template they were copied from (or the scene that made them).
+  // Every tree of the loaded scenes: the active scene's roots as that scene, the kept ones as
+  // KeptScreen names them.
   std::vector<eng::LayoutFinding> CheckAll() {
     std::vector<eng::LayoutFinding> found;
     const eng::LayoutCheckOptions options = Options();
     for (const auto& root : world().activeScene().roots())
       eng::CheckLayout(*root, "scene " + world().activeScene().name(), options, found);
-    for (const auto& root : world().survivorScene().roots()) {
-      const std::string file = TemplateOf(*root);
-      eng::CheckLayout(*root, file.empty() ? "kept " + root->name() : file, options, found);
-    }
+    for (const auto& root : world().survivorScene().roots()) eng::CheckLayout(*root, KeptScreen(*root), options, found);
     return found;
   }
   // Checks what shows now, under `moment` (what was opened to show it).
