@@ -89,8 +89,8 @@ bool ElementOf(const SceneObject& o, bool clipped, const UiArea& clip, Element& 
   return false;
 }
 
-// Where the renderer puts a text block of `extent` in the rectangle `r` for `alignment`: the
-// fraction of the room left that lies left of it and below it.
+// Where the renderer puts a text's block in its rectangle for `alignment`: the fraction of the
+// room left over that lies left of the block and below it.
 glm::vec2 BlockPlace(TextAlignment alignment) {
   switch (alignment) {
     case TextAlignment::TopLeft: return {0.0f, 1.0f};
@@ -168,6 +168,15 @@ void CheckOverlap(Walk& w, const Element& a, const Element& b) {
   w.Report(*b.object, "overlaps its sibling " + a.object->name() + " (" + Box(b.area) + " and " + Box(a.area) + ")");
 }
 
+// Narrows the clip passed down to `o`'s rectangle when it carries a RectClip.
+void AddClip(const SceneObject& o, bool& clipped, UiArea& clip) {
+  if (!o.GetComponent<RectClip>()) return;
+  if (const auto* rect = o.GetComponent<UiRect>()) {
+    clip = clipped ? Intersect(clip, rect->screenRect()) : rect->screenRect();
+    clipped = true;
+  }
+}
+
 // Checks `o`'s own element against its parent's, then its children among themselves, then
 // below them.
 void Visit(Walk& w, const SceneObject& o, const Element* parentElement, bool clipped, UiArea clip) {
@@ -180,11 +189,7 @@ void Visit(Walk& w, const SceneObject& o, const Element* parentElement, bool cli
       return;
     }
   }
-  if (o.GetComponent<RectClip>())
-    if (const auto* rect = o.GetComponent<UiRect>()) {
-      clip = clipped ? Intersect(clip, rect->screenRect()) : rect->screenRect();
-      clipped = true;
-    }
+  AddClip(o, clipped, clip);
   Element self;
   const bool drawn = ElementOf(o, clipped, clip, self);
   if (drawn) {
@@ -201,11 +206,7 @@ void Visit(Walk& w, const SceneObject& o, const Element* parentElement, bool cli
     // A child's clip is the one this object passes down, with the child's own added.
     bool cc = clipped;
     UiArea ca = clip;
-    if (c->GetComponent<RectClip>())
-      if (const auto* rect = c->GetComponent<UiRect>()) {
-        ca = cc ? Intersect(ca, rect->screenRect()) : rect->screenRect();
-        cc = true;
-      }
+    AddClip(*c, cc, ca);
     if (!ElementOf(*c, cc, ca, e)) continue;
     e.backdrop = w.CoversScreen(e.area);
     Walk quiet{w.screen, w.options, scratch, w.root};
@@ -220,12 +221,6 @@ void Visit(Walk& w, const SceneObject& o, const Element* parentElement, bool cli
 }  // namespace
 
 std::string LayoutFinding::ToString() const { return screen + ": " + object + ": " + problem; }
-
-std::string ObjectPath(const SceneObject& o) {
-  std::string path = o.name();
-  for (const SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
-  return path;
-}
 
 void CheckLayout(const SceneObject& root, std::string_view screen, const LayoutCheckOptions& options,
                  std::vector<LayoutFinding>& out) {

@@ -72,7 +72,4 @@ struct LayoutFinding {
 void CheckLayout(const SceneObject& root, std::string_view screen, const LayoutCheckOptions& options,
                  std::vector<LayoutFinding>& out);
 
-// "a/b/c": the names from the topmost ancestor down to `o`.
-std::string ObjectPath(const SceneObject& o);
-
 }  // namespace eng
