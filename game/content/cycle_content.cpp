@@ -14,6 +14,7 @@
 #include "engine/core/resources.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
+#include "engine/ui/layout_check.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/economy/currency_add_btn.hpp"
 #include "game/economy/currency_mgr.hpp"
@@ -270,6 +271,7 @@ eng::Button* AddMenuWindowContent(SceneObject& w) {
   eng::Image* shine = Panel(*start->object(), "Shine", glm::vec2(0.0f, 0.5f), glm::vec2(-40.0f, 0.0f),
                             glm::vec2(40.0f, 170.0f), Colour("shine"));
   shine->raycastTarget = false;
+  shine->object()->AddComponent<eng::LayoutOverlapAllowed>();  // it sweeps over the caption
   auto* sweep = shine->object()->AddComponent<ShineImage>();
   sweep->distanceToRight = 680.0f;
   sweep->speed = 400.0f;
