@@ -8,19 +8,15 @@
 #include <iterator>
 #include <string>
 
-#include <sqlite3.h>
-
 #include "engine/settings/settings.hpp"
+#include "tests/engine/settings/store_file.hpp"
 #include "tests/integration/run_game.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using store_file::ReadBytes;
+using store_file::RunSql;
 
 TEST(GameReturningPlayer, AStoreTheGameMayNotWriteStillHoldsTheConsent) {
   struct Case {
@@ -41,10 +37,7 @@ TEST(GameReturningPlayer, AStoreTheGameMayNotWriteStillHoldsTheConsent) {
       s.SetInt("PlaneLevel", 5);
     }
     if (c.newer) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
-      EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1000000000", nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
+      RunSql(store, "PRAGMA user_version = 1000000000");
     } else {
       fs::permissions(store, fs::perms::owner_read);
     }

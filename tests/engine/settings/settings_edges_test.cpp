@@ -14,42 +14,16 @@
 
 #include "engine/core/log.hpp"
 #include "engine/settings/settings.hpp"
+#include "tests/engine/settings/store_file.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::LogLevel;
 using eng::SettingsStore;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void RunSql(const fs::path& p, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
-
-// An integer entry as another program reads it from the file; -1 when absent.
-int FileInt(const fs::path& p, const char* key) {
-  sqlite3* db = nullptr;
-  int out = -1;
-  if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
-      if (sqlite3_step(s) == SQLITE_ROW) out = sqlite3_column_int(s, 0);
-    }
-    sqlite3_finalize(s);
-  }
-  sqlite3_close(db);
-  return out;
-}
+using store_file::ReadBytes;
+using store_file::RunSql;
+using store_file::FileInt;
 
 class SettingsEdges : public ::testing::Test {
  protected:

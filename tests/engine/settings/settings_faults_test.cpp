@@ -25,34 +25,15 @@
 #include "engine/core/core.hpp"
 #include "engine/core/log.hpp"
 #include "engine/settings/settings.hpp"
+#include "tests/engine/settings/store_file.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::LogLevel;
 using eng::SettingsStore;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The entries of the file as another program reads them, "key=value" each; empty when unreadable.
-std::vector<std::string> FileEntries(const fs::path& p) {
-  std::vector<std::string> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM entries ORDER BY key", -1, &s, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(s) == SQLITE_ROW)
-        out.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + "=" +
-                      reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-    }
-    sqlite3_finalize(s);
-  }
-  sqlite3_close(db);
-  return out;
-}
+using store_file::ReadBytes;
+using store_file::FileEntries;
 
 // Replaces system calls of SQLite's unix file layer while alive; files under `folder` fail.
 class KernelFaults {

@@ -1,4 +1,5 @@
 #include "engine/settings/settings.hpp"
+#include "tests/engine/settings/store_file.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,26 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using eng::SettingsStore;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// Runs SQL on the file through a connection of its own, as another program would.
-void RunSql(const fs::path& p, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
+using store_file::ReadBytes;
+using store_file::WriteBytes;
+using store_file::RunSql;
 
 unsigned Mode(const fs::path& p) {
   struct stat st {};

@@ -1,7 +1,6 @@
 // The account cancellation, more-games and privacy buttons: visibility by channel and ad platform,
 // their requests at the reference host, and the whole-store delete before the quit.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/settings/settings.hpp"
+#include "tests/engine/settings/store_file.hpp"
 #include "game/ads/ad_mgr.hpp"
 #include "game/compliance/account_buttons.hpp"
 #include "game/content/content.hpp"
@@ -31,24 +31,6 @@ class LateWriter : public eng::Behaviour {
   int writes = 0;
 };
 
-// The keys of every entry in a store file, read past the store.
-std::vector<std::string> StoredEntries(const std::string& path) {
-  std::vector<std::string> keys;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key FROM entries ORDER BY key", -1, &q, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(q) == SQLITE_ROW) keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
-    } else {
-      keys.push_back(std::string("(unreadable: ") + sqlite3_errmsg(db) + ")");
-    }
-    sqlite3_finalize(q);
-  } else {
-    keys.push_back("(cannot open " + path + ")");
-  }
-  sqlite3_close(db);
-  return keys;
-}
 
 struct Strip {
   eng::SceneObject* logOff = nullptr;
@@ -185,7 +167,7 @@ TEST_F(AccountButtons, ConfirmingTheCancellationEmptiesTheStoreForGoodAndQuits) 
   TickFor(2.0f);  // whatever still runs before the process ends
 
   // What a next start finds in the file: no entry at all, whoever wrote it.
-  EXPECT_EQ(StoredEntries(dataDir() + "/settings.db"), std::vector<std::string>{});
+  EXPECT_EQ(store_file::FileEntries(dataDir() + "/settings.db"), std::vector<std::string>{});
   EXPECT_TRUE(ORV::GameBehaviorMgr::Instance()->stopped());
 }
 
