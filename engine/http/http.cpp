@@ -204,6 +204,8 @@ void Http::SetCurrent(Http* http) { g_current = http; }
 
 void Http::SetTap(HttpTap* tap) { g_tap = tap; }
 
+HttpTap* Http::tap() { return g_tap; }
+
 void HttpSystem::BeginFrame(World&) { Http::Current().Poll(); }
 
 std::shared_ptr<HttpRequest> Http::Get(std::string url, int timeoutSeconds, std::size_t maxBodyBytes) {

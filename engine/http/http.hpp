@@ -151,6 +151,7 @@ class Http {
 
   // One tap for every Http; nullptr removes it. The caller keeps ownership.
   static void SetTap(HttpTap* tap);
+  static HttpTap* tap();
 
   // Requests in progress.
   std::size_t pendingCount() const { return pending_.size(); }

@@ -176,6 +176,26 @@ std::uint64_t CurrentFrame() {
   return w ? w->frameCount() : 0;
 }
 
+// Every door from outside answered by `tap`, with its wall clock and random source.
+template <class Tap>
+void PutDoors(Tap* tap, WallClock* clock, Random* random) {
+  WallClock::SetCurrent(clock);
+  Random::SetCurrent(random);
+  OutsideTap::SetCurrent(tap);
+  Input::SetTap(tap);
+  Http::SetTap(tap);
+}
+
+// Takes them away again; a door another tap holds by now stays as it is.
+template <class Tap>
+void TakeDoors(Tap* tap, const WallClock* clock, const Random* random) {
+  if (OutsideTap::Current() == tap) OutsideTap::SetCurrent(nullptr);
+  if (Input::tap() == tap) Input::SetTap(nullptr);
+  if (Http::tap() == tap) Http::SetTap(nullptr);
+  if (clock && &WallClock::Current() == clock) WallClock::SetCurrent(nullptr);
+  if (random && &Random::Current() == random) Random::SetCurrent(nullptr);
+}
+
 }  // namespace
 
 // ---- checkpoints --------------------------------------------------------------------------------
@@ -389,8 +409,7 @@ Recorder::~Recorder() {
     Flush(true);
     ::close(fd_);
   }
-  if (OutsideTap::Current() == this) OutsideTap::SetCurrent(nullptr);
-  if (Input::tap() == this) Input::SetTap(nullptr);
+  TakeDoors(this, clock_.get(), random_.get());
 }
 
 std::uint64_t Recorder::Frame() { return CurrentFrame(); }
@@ -436,11 +455,7 @@ void Recorder::Install() {
   thread_ = std::this_thread::get_id();
   clock_ = std::make_unique<Clock>(*this);
   random_ = std::make_unique<Source>(*this);
-  WallClock::SetCurrent(clock_.get());
-  Random::SetCurrent(random_.get());
-  OutsideTap::SetCurrent(this);
-  Input::SetTap(this);
-  Http::SetTap(this);
+  PutDoors(this, clock_.get(), random_.get());
 }
 
 void Recorder::FlushMouse() {
@@ -601,11 +616,7 @@ void Recorder::AfterFrame(World& world) {
 void Recorder::Finish(World& world) {
   if (fd_ < 0) return;
   DisarmSignals();
-  if (OutsideTap::Current() == this) OutsideTap::SetCurrent(nullptr);
-  if (Input::tap() == this) Input::SetTap(nullptr);
-  Http::SetTap(nullptr);
-  if (clock_) WallClock::SetCurrent(nullptr);
-  if (random_) Random::SetCurrent(nullptr);
+  TakeDoors(this, clock_.get(), random_.get());
   JsonValue line = JsonValue::Object();
   line.Set("f", JsonValue(world.frameCount()));
   line.Set("k", JsonValue("end"));
@@ -985,22 +996,14 @@ void Player::Install() {
   thread_ = std::this_thread::get_id();
   clock_ = std::make_unique<Clock>(*this);
   random_ = std::make_unique<Source>(*this);
-  WallClock::SetCurrent(clock_.get());
-  Random::SetCurrent(random_.get());
-  OutsideTap::SetCurrent(this);
-  Input::SetTap(this);
-  Http::SetTap(this);
+  PutDoors(this, clock_.get(), random_.get());
   installed_ = true;
 }
 
 void Player::Uninstall() {
   if (!installed_) return;
   installed_ = false;
-  if (OutsideTap::Current() == this) OutsideTap::SetCurrent(nullptr);
-  if (Input::tap() == this) Input::SetTap(nullptr);
-  Http::SetTap(nullptr);
-  WallClock::SetCurrent(nullptr);
-  Random::SetCurrent(nullptr);
+  TakeDoors(this, clock_.get(), random_.get());
 }
 
 void Player::Diverge(std::string what) {

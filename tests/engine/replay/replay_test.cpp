@@ -337,7 +337,9 @@ TEST_F(ReplayTest, TheFileIsBroughtUpToDateAtEachCheckpoint) {
       if (f == 60) eng::Random::Current().Range(0, 1000);
       seen.push_back(Seen());
       recorder.AfterFrame(world());
-      if (f == 119) EXPECT_EQ(Text().size(), header) << "written before the checkpoint";
+      if (f == 119) {
+        EXPECT_EQ(Text().size(), header) << "written before the checkpoint";
+      }
       if (f == 120) atCheckpoint = Text();
     }
     ASSERT_FALSE(atCheckpoint.empty());
