@@ -262,7 +262,9 @@ TEST_F(UiEventTest, AClipCutsItsChildrenForTheDrawListAndThePointer) {
       EXPECT_EQ(item.clip.min, glm::vec2(100, 250));
       EXPECT_EQ(item.clip.max, glm::vec2(150, 300));
     }
-    if (names.back() == "Under") EXPECT_FALSE(item.clipped);
+    if (names.back() == "Under") {
+      EXPECT_FALSE(item.clipped);
+    }
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Under", "Clip", "Bar", "Deep"}));
 }
